@@ -1,0 +1,8 @@
+#include "math/registers.h"
+
+namespace kwz {
+
+Vector4 vectorRegisters[kVectorRegisterCount];
+Matrix4 matrixRegister;
+
+}  // namespace kwz
