@@ -24,10 +24,9 @@ constexpr float kMaxShapeExtent = 1.0e5f;
 // can yield more, up to the caller's capacity.
 constexpr int kMaxConvexContacts = 4;
 
-// Box-box: a face axis is preferred over an edge axis unless the edge axis
-// separates less by more than this relative and absolute slack, which keeps
-// resting boxes on stable face contacts.
-constexpr float kEdgeAxisRelativeTolerance = 0.95f;
-constexpr float kEdgeAxisAbsoluteTolerance = 0.01f;
+// Box-box: B's face axis is chosen over A's, and an edge axis over both face
+// axes, only when it separates the boxes more by this much. The bias keeps
+// resting boxes on the same, stable face contact from step to step.
+constexpr float kAxisPreferenceTolerance = 0.005f;
 
 }  // namespace engine
