@@ -32,8 +32,11 @@ unsigned handleValue(platform::ModuleHandle handle) {
 
 }  // namespace
 
-extern "C" void hostInstall(void) {
-    platform::registerModule("DBProCore.dll", coreExports, 1);
+extern "C" void hostInstall(void) { hostInstallAs("DBProCore.dll"); }
+
+extern "C" void hostInstallAs(const char* coreName) {
+    platform::unregisterModule("DBProCore.dll");
+    platform::registerModule(coreName, coreExports, 1);
     platform::registerModule("DBProBasic3DDebug.dll", objectExports, sizeof objectExports / sizeof objectExports[0]);
     platform::registerModule("DBProMemblocksDebug.dll", nullptr, 0);
     platform::registerModule("DBProSystemDebug.dll", nullptr, 0);

@@ -13,4 +13,24 @@ void resetBody(BodyRecord& record) {
     record = fresh;
 }
 
+int bodyIdOf(const NewtonBody* body) {
+    for (int id = 1; id < kBodyTableSize; ++id) {
+        if (bodyTable[id].newtonBody == body) return id;
+    }
+    return kNoBody;
+}
+
+BodyRecord* recordOf(const NewtonBody* body) {
+    if (body == nullptr) return nullptr;
+    uintptr_t userData = reinterpret_cast<uintptr_t>(NewtonBodyGetUserData(body));
+    uintptr_t first = reinterpret_cast<uintptr_t>(&bodyTable[0]);
+    uintptr_t offset = userData - first;
+    if (userData >= first && offset < sizeof bodyTable && offset % sizeof(BodyRecord) == 0) {
+        BodyRecord& entry = bodyTable[offset / sizeof(BodyRecord)];
+        if (entry.newtonBody == body) return &entry;
+    }
+    int id = bodyIdOf(body);
+    return id != kNoBody ? &bodyTable[id] : nullptr;
+}
+
 }  // namespace kwz

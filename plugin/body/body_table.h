@@ -33,4 +33,16 @@ extern BodyRecord bodyTable[kBodyTableSize];
 // Back to the start-up values, except the own-liquid fields.
 void resetBody(BodyRecord& record);
 
+// The entry whose engine body this is, or null. Bodies made for rag-doll
+// bones carry the engine's user data, not an entry, so the user data is
+// trusted only when it points at an entry that holds this very body.
+BodyRecord* recordOf(const NewtonBody* body);
+
+// The lowest identifier whose entry holds the engine body, in use or not;
+// kNoBody when none does.
+int bodyIdOf(const NewtonBody* body);
+
+// The engine body of a defined identifier (after the body check).
+inline NewtonBody* engineBody(int id) { return bodyTable[id].newtonBody; }
+
 }  // namespace kwz

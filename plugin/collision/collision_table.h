@@ -18,4 +18,9 @@ extern CollisionRecord collisionTable[kCollisionTableSize];
 
 void resetCollision(CollisionRecord& record);
 
+// Enters a new engine shape in the lowest free entry and returns its
+// identifier. When the table is full the shape is released, the error box
+// is shown and the result is -1.
+int claimCollision(NewtonCollision* collision);
+
 }  // namespace kwz

@@ -24,7 +24,11 @@ bool jointKindIs(int joint, int kind) {
 
 }  // namespace
 
-bool checkBody(int body) { return check(inUse(bodyTable, body), "Rigid Body %d is not defined!", body); }
+// An entry whose body the engine destroyed without the destructor callback
+// stays in use but holds no body: it counts as undefined.
+bool checkBody(int body) {
+    return check(inUse(bodyTable, body) && bodyTable[body].newtonBody != nullptr, "Rigid Body %d is not defined!", body);
+}
 bool checkJoint(int joint) { return check(inUse(jointTable, joint), "Joint %d is not defined!", joint); }
 bool checkBallSocket(int joint) {
     return check(jointKindIs(joint, kBallSocketJoint), "Joint %d is not a ball-socket joint!", joint);

@@ -1,58 +1,36 @@
-// Loads the plug-in module the way DBPro loads KWZ.dll: the host is
-// installed first, the module is loaded (its start-up runs), the rows are
-// read by id, and commands are called through the addresses the rows name,
-// with 32-bit arguments. Every Plugin is a fresh load.
+// The plug-in as a test drives it: a fresh load per Plugin (host installed
+// first, engine violations turned into failures), and commands called by
+// name with C++ arguments that pick the row (int -> L, float -> F,
+// const char* -> S), as a BASIC program's call would.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "native_loader.h"
+
 namespace kwz_test {
 
-struct Row {
-    int id;
-    std::string name;        // without "["
-    bool returnsValue;
-    std::string letters;     // parameter letters only ("" for none)
-    std::string decorated;
-    void* function;
-};
-
-inline uint32_t bitsOf(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
-inline float floatOf(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
+using kwz_native::Row;
+using kwz_native::bitsOf;
+using kwz_native::floatOf;
 
 class Plugin {
 public:
-    Plugin();
-    ~Plugin();
-    Plugin(const Plugin&) = delete;
-    Plugin& operator=(const Plugin&) = delete;
+    // installHost false loads the plug-in against the host as the caller
+    // left it (for tests of a missing or renamed core library).
+    explicit Plugin(bool installHost = true);
 
-    const std::vector<Row>& rows() const { return rows_; }
-    // The row text of an id, as LoadStringA gives it ("" when none).
-    std::string rowText(int id) const;
+    const std::vector<Row>& rows() const { return plugin_.rows(); }
+    std::string rowText(int id) const { return plugin_.rowText(id); }
 
-    // Calls the command whose name and parameter letters match the C++
-    // argument types (int -> L, float -> F, const char* -> S); fails the
-    // test when there is no such row. Returns the raw 32-bit result.
+    // Fails the test when no row matches. Returns the raw 32-bit result.
     template <typename... Args>
     uint32_t call(const char* name, Args... args) {
         const char letters[] = {letterOf(args)..., '\0'};
         uint32_t words[] = {wordOf(args)..., 0u};
         return invoke(name, letters, words, sizeof...(Args));
     }
-    // The same, reading the result as a float.
     template <typename... Args>
     float callF(const char* name, Args... args) {
         return floatOf(call(name, args...));
@@ -68,9 +46,7 @@ private:
 
     uint32_t invoke(const char* name, const char* letters, const uint32_t* words, int count);
 
-    void* module_ = nullptr;
-    std::vector<Row> rows_;
-    const char* (*loadString_)(int) = nullptr;
+    kwz_native::NativePlugin plugin_;
 };
 
 // Error box texts shown since the last clear.

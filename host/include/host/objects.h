@@ -25,6 +25,9 @@ enum HostObjectKind { HOST_OBJECT_NONE = 0, HOST_OBJECT_BOX = 1, HOST_OBJECT_SPH
  * module registry and fills the core globals. Call it before loading the
  * plug-in. On Windows the DLLs are the libraries and this does nothing. */
 HOST_API void hostInstall(void);
+/* The same, with the core library registered under coreName alone (a
+ * program folder whose core library has another of its names). */
+HOST_API void hostInstallAs(const char* coreName);
 /* Deletes every object and clears the call log and the host errors. */
 HOST_API void hostReset(void);
 

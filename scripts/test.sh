@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both toolchains and runs every test:
+# native (GoogleTest) and the real DLLs under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs="$(nproc)"
+cmake --preset native >/dev/null
+cmake --build --preset native -j"$jobs"
+ctest --preset native -j"$jobs"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$jobs"
+ctest --preset windows -j"$jobs"
