@@ -7,7 +7,13 @@
 namespace engine {
 
 BroadPhase::BroadPhase(Allocator* allocator)
-    : allocator_(allocator), nodes_(allocator), stack_(allocator), partners_(allocator) {}
+    : allocator_(allocator),
+      nodes_(allocator),
+      stack_(allocator),
+      moved_(allocator),
+      pairs_(allocator),
+      found_(allocator),
+      merged_(allocator) {}
 
 int BroadPhase::allocateNode() {
     if (freeList_ < 0) {
@@ -18,7 +24,9 @@ int BroadPhase::allocateNode() {
     }
     int index = freeList_;
     freeList_ = nodes_[index].parent;
+    bool moved = nodes_[index].moved;  // a dead leaf's pairs are still to drop
     nodes_[index] = Node{};
+    nodes_[index].moved = moved;
     return index;
 }
 
@@ -46,12 +54,14 @@ int BroadPhase::createProxy(const Aabb& aabb, void* userData, bool isStatic) {
     node.isStatic = isStatic;
     node.height = 0;
     insertLeaf(leaf);
+    markMoved(leaf);
     ++proxyCount_;
     return leaf;
 }
 
 void BroadPhase::destroyProxy(int id) {
     removeLeaf(id);
+    markMoved(id);
     freeNode(id);
     --proxyCount_;
 }
@@ -73,10 +83,21 @@ bool BroadPhase::moveProxy(int id, const Aabb& aabb, const Vec3& displacement) {
     removeLeaf(id);
     nodes_[id].aabb = fat;
     insertLeaf(id);
+    markMoved(id);
     return true;
 }
 
-void BroadPhase::setStatic(int id, bool isStatic) { nodes_[id].isStatic = isStatic; }
+void BroadPhase::setStatic(int id, bool isStatic) {
+    if (nodes_[id].isStatic == isStatic) return;
+    nodes_[id].isStatic = isStatic;
+    markMoved(id);
+}
+
+void BroadPhase::markMoved(int id) {
+    if (nodes_[id].moved) return;
+    nodes_[id].moved = true;
+    moved_.push_back(id);
+}
 
 void BroadPhase::insertLeaf(int leaf) {
     if (root_ < 0) {
@@ -206,14 +227,40 @@ int BroadPhase::balance(int a) {
     return up;
 }
 
-void BroadPhase::collectPartners(int id) {
-    partners_.clear();
-    bool selfStatic = nodes_[id].isStatic;
-    query(nodes_[id].aabb, [&](int other) {
-        if (other > id && !(selfStatic && nodes_[other].isStatic)) partners_.push_back(other);
-        return true;
-    });
-    std::sort(partners_.begin(), partners_.end());
+// Drops every pair of a moved node (re-inserted, or dead and perhaps reused)
+// and finds the moved leaves' pairs afresh; the rest stay valid as they are.
+void BroadPhase::updatePairs() {
+    if (moved_.empty()) return;
+    int kept = 0;
+    for (const ProxyPair& pair : pairs_) {
+        if (!nodes_[pair.a].moved && !nodes_[pair.b].moved) pairs_[kept++] = pair;
+    }
+    pairs_.resize(kept);
+
+    found_.clear();
+    for (int id : moved_) {
+        const Node& node = nodes_[id];
+        if (node.height != 0) continue;
+        query(node.aabb, [&](int other) {
+            const Node& o = nodes_[other];
+            // A pair of two moved leaves is found from both: keep it once.
+            if (other == id || (node.isStatic && o.isStatic) || (o.moved && other < id)) return true;
+            found_.push_back(id < other ? ProxyPair{id, other} : ProxyPair{other, id});
+            return true;
+        });
+    }
+    auto less = [](const ProxyPair& p, const ProxyPair& q) { return p.a != q.a ? p.a < q.a : p.b < q.b; };
+    std::sort(found_.begin(), found_.end(), less);
+
+    int total = pairs_.size() + found_.size();
+    merged_.resize(total);
+    if (merged_.size() == total) {
+        std::merge(pairs_.begin(), pairs_.end(), found_.begin(), found_.end(), merged_.begin(), less);
+        std::swap(pairs_, merged_);
+    }
+
+    for (int id : moved_) nodes_[id].moved = false;
+    moved_.clear();
 }
 
 }  // namespace engine

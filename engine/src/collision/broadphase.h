@@ -3,6 +3,11 @@
 // cost of the enlarged parents and the tree is kept balanced by AVL rotations
 // on the way back up. Proxy ids are leaf node indices and are reused after
 // destroyProxy.
+//
+// The overlapping pairs persist between queries. Two proxies whose fat boxes
+// have not changed still overlap as before, so a query only re-examines the
+// proxies created, destroyed or re-inserted since the last one: a resting
+// pile costs next to nothing.
 #pragma once
 
 #include "collision/aabb.h"
@@ -43,6 +48,7 @@ public:
     // overlap, idA < idB, in increasing (idA, idB) order.
     template <class F>
     void queryPairs(F&& callback);
+    int pairCount() const { return pairs_.size(); }
 
 private:
     struct Node {
@@ -53,6 +59,10 @@ private:
         int child2 = -1;
         int height = -1;  // 0 for a leaf, -1 while free
         bool isStatic = false;
+        bool moved = false;  // listed in moved_: its pairs are stale
+    };
+    struct ProxyPair {
+        int a, b;  // a < b
     };
 
     int allocateNode();
@@ -61,12 +71,16 @@ private:
     void removeLeaf(int leaf);
     int balance(int a);
     void refitUpwards(int index);
-    void collectPartners(int id);
+    void markMoved(int id);
+    void updatePairs();
 
     Allocator* allocator_;
     Array<Node> nodes_;
     mutable Array<int> stack_;
-    Array<int> partners_;
+    Array<int> moved_;
+    Array<ProxyPair> pairs_;     // sorted by (a, b)
+    Array<ProxyPair> found_;     // scratch of updatePairs
+    Array<ProxyPair> merged_;    // scratch of updatePairs
     int root_ = -1;
     int freeList_ = -1;
     int proxyCount_ = 0;
@@ -93,11 +107,8 @@ void BroadPhase::query(const Aabb& aabb, F&& callback) const {
 
 template <class F>
 void BroadPhase::queryPairs(F&& callback) {
-    for (int id = 0; id < nodes_.size(); ++id) {
-        if (nodes_[id].height != 0) continue;
-        collectPartners(id);
-        for (int partner : partners_) callback(id, partner);
-    }
+    updatePairs();
+    for (const ProxyPair& pair : pairs_) callback(pair.a, pair.b);
 }
 
 }  // namespace engine

@@ -114,6 +114,10 @@ TEST_F(BroadPhaseTest, StaticProxiesPairOnlyWithMovingOnes) {
     EXPECT_EQ(treePairs(), (Pairs{{ground, body}, {wall, body}}));
     broadphase_.setStatic(body, true);
     EXPECT_TRUE(treePairs().empty());
+    broadphase_.setStatic(body, false);
+    EXPECT_EQ(treePairs().size(), 2u);
+    broadphase_.destroyProxy(wall);
+    EXPECT_EQ(treePairs(), (Pairs{{ground, body}}));
 }
 
 TEST_F(BroadPhaseTest, EveryNodeGoesBackToTheAllocator) {

@@ -150,6 +150,8 @@ TEST_F(ContactTest, FeatureIdsHoldWhileTheSameFeaturesTouch) {
 }
 
 TEST_F(ContactTest, BoxFaceContactsClipToTheOverlap) {
+    // A tilted by 0.2 about z: its low edge reaches down to y = -(c + s) / 2.
+    const float c = std::cos(0.2f), s = std::sin(0.2f), low = -0.5f * (c + s);
     struct Case {
         const char* name;
         Vec3 sizeB;
@@ -169,6 +171,9 @@ TEST_F(ContactTest, BoxFaceContactsClipToTheOverlap) {
          Transform{rotation({1, 2, 3}, 0.7f), Vec3{1, 2, 3} + rotation({1, 2, 3}, 0.7f) * Vec3{0.95f, 0, 0}}, 4, 0.05f,
          rotation({1, 2, 3}, 0.7f) * Vec3{1, 0, 0}, {}},
         // Within the margin: speculative points of negative depth.
+        // B's top face is the reference: only A's two low corners touch it.
+        {"tilted onto the face of B", {4, 1, 4}, place({}, rotation({0, 0, 1}, 0.2f)), place({0, low + 0.03f - 0.5f, 0}),
+         2, 0.03f, {0, -1, 0}, {0.5f * (s - c), low + 0.015f, -0.5f}},
         {"apart within the margin", {1, 1, 1}, place({}), place({0, 0, -1.01f}), 4, -0.01f, {0, 0, -1}, {}},
         {"apart beyond the margin", {1, 1, 1}, place({}), place({0, 0, -1.03f}), 0, 0, {}, {}},
     };
