@@ -1,0 +1,96 @@
+// Runs a parsed program: variables, arrays, the gosub stack, frames and the
+// headless clock. Commands reach the machine through their handlers.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "diagnostic.h"
+#include "program.h"
+
+namespace kwzrun {
+
+// Told about every frame the program finishes with sync.
+class FrameListener {
+public:
+    virtual ~FrameListener() = default;
+    virtual void onFrame(int frame) = 0;
+};
+
+struct MachineLimits {
+    int frames = 600;              // the run stops after this many syncs
+    int64_t steps = 200000000;     // instructions, so a loop without sync ends
+};
+
+enum class RunStatus { Ended, FrameLimit, Failed };
+
+class Machine {
+public:
+    Machine(const Program& program, std::ostream& out, MachineLimits limits);
+
+    void setFrameListener(FrameListener* listener) { listener_ = listener; }
+    RunStatus run();
+
+    // Reports a runtime error at the command or operator being carried out.
+    // Always returns false so handlers can "return machine.fail(...)".
+    bool fail(std::string message);
+    const Diagnostic& error() const { return error_; }
+
+    // Services for command handlers.
+    std::ostream& out() { return out_; }
+    void sync();
+    int frame() const { return frame_; }
+    void setFrameRate(int rate) { frameRate_ = rate; }
+    // Milliseconds on the headless clock, which advances one frame period
+    // per sync so that programs timing their steps run the same everywhere.
+    int32_t timerMilliseconds() const;
+    void seedRandom(uint32_t seed) { randomState_ = seed; }
+    uint32_t nextRandom();
+
+private:
+    struct Array {
+        bool dimensioned = false;
+        size_t dimensions = 1;
+        int32_t size1 = 0;
+        int32_t size2 = 1;
+        std::vector<Value> cells;
+    };
+
+    bool step(const Instruction& in);
+    bool eval(const Expr& e, Value& out);
+    bool evalBinary(const Expr& e, Value& out);
+    bool evalCall(const CommandRow& row, const std::vector<ExprPtr>& args, SourcePos pos, Value& out);
+    bool evalIndex(const Array& array, const std::vector<ExprPtr>& indices, SourcePos pos, const std::string& name,
+                   size_t& cell);
+    bool store(const Target& target, SourcePos pos, const Value& value);
+    bool dimension(const Instruction& in);
+    bool forInRange(const Instruction& in) const;
+    bool failAt(SourcePos pos, std::string message);
+    bool checkString(const Value& v, SourcePos pos);
+
+    const Program& program_;
+    std::ostream& out_;
+    MachineLimits limits_;
+    FrameListener* listener_ = nullptr;
+    std::vector<Value> variables_;
+    std::vector<Array> arrays_;
+    std::vector<Value> loopEnd_;
+    std::vector<Value> loopStep_;
+    std::vector<int> returnStack_;
+    size_t arrayCells_ = 0;
+    int pc_ = 0;
+    bool stopped_ = false;
+    bool failed_ = false;
+    Diagnostic error_;
+    SourcePos current_;
+    int frame_ = 0;
+    int frameRate_ = 60;
+    double clockMilliseconds_ = 0.0;
+    uint32_t randomState_ = 1;
+};
+
+Value convertValue(const Value& v, ValueType to);
+
+}  // namespace kwzrun

@@ -1,0 +1,38 @@
+// The --picture file: an SVG of the objects at the last frame in an
+// orthographic three-quarter view (from the front left, above), boxes and
+// spheres in their colours, and each object's path as a faint line.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "scene.h"
+
+namespace kwzrun {
+
+class PictureRecorder {
+public:
+    // Remembers where every object is, for the paths.
+    void addFrame(const std::vector<ObjectState>& scene);
+    // The picture of scene (the objects as they stand at the end) with the
+    // paths recorded so far.
+    std::string render(const std::vector<ObjectState>& scene, int frame) const;
+
+    struct Point {
+        float x, y, z;
+    };
+
+private:
+    struct Path {
+        std::vector<Point> points;
+        unsigned colour = 0;
+        int stride = 1;    // keep every stride-th frame, so long runs stay small
+        int skipped = 0;
+    };
+    std::map<int, Path> paths_;
+};
+
+bool writeTextFile(const std::string& path, const std::string& text);
+
+}  // namespace kwzrun

@@ -1,0 +1,40 @@
+// Values of the BASIC language: 32-bit integers, 32-bit floats and strings,
+// as DBPro keeps them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kwzrun {
+
+enum class ValueType { Int, Float, String };
+
+const char* valueTypeName(ValueType type);
+
+struct Value {
+    ValueType type = ValueType::Int;
+    int32_t i = 0;
+    float f = 0.0f;
+    std::string s;
+
+    static Value ofInt(int32_t v) { Value r; r.type = ValueType::Int; r.i = v; return r; }
+    static Value ofFloat(float v) { Value r; r.type = ValueType::Float; r.f = v; return r; }
+    static Value ofString(std::string v) { Value r; r.type = ValueType::String; r.s = std::move(v); return r; }
+};
+
+// Float to integer as the x86 truncating conversion does it: toward zero,
+// and the "integer indefinite" 0x80000000 for NaN and out-of-range values
+// (a plain C++ cast would be undefined there).
+int32_t truncateToInt(double v);
+
+// Numeric conversions between the two number types; strings never convert.
+int32_t asInt(const Value& v);
+float asFloat(const Value& v);
+
+// DBPro's text for a number: integers in decimal, floats with up to six
+// significant digits and always a decimal point.
+std::string formatInt(int32_t v);
+std::string formatFloat(float v);
+std::string formatValue(const Value& v);
+
+}  // namespace kwzrun
