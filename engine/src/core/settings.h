@@ -29,4 +29,80 @@ constexpr int kMaxConvexContacts = 4;
 // resting boxes on the same, stable face contact from step to step.
 constexpr float kAxisPreferenceTolerance = 0.005f;
 
+// ---- Dynamics --------------------------------------------------------------
+
+// World stepping. An update is split into equal sub-steps no longer than
+// 1/minimum frame rate; the rate is kept within [kMinFrameRate, kMaxFrameRate]
+// (frames per second). An update longer than kMaxUpdateSeconds (seconds) is
+// cut to it, so one absurd time (a first measured frame) cannot run for hours.
+constexpr float kDefaultMinimumFrameRate = 60.0f;
+constexpr float kMinFrameRate = 60.0f;
+constexpr float kMaxFrameRate = 1000.0f;
+constexpr float kMaxUpdateSeconds = 1.0f;
+
+// World box (metres) until NewtonSetWorldSize: -kDefaultWorldHalfSize to
+// +kDefaultWorldHalfSize on every axis.
+constexpr float kDefaultWorldHalfSize = 100.0f;
+
+// Body defaults. Damping in 1/s, applied as v /= 1 + damping * dt, clamped
+// to [0, 1]. Freezing: a body may sleep after kDefaultFreezeFrames sub-steps
+// with speed^2 below kDefaultFreezeSpeed2 (m^2/s^2) and angular speed^2
+// below kDefaultFreezeOmega2 (rad^2/s^2).
+constexpr float kDefaultLinearDamping = 0.1f;
+constexpr float kDefaultAngularDamping = 0.1f;
+constexpr float kDefaultFreezeSpeed2 = 0.01f;
+constexpr float kDefaultFreezeOmega2 = 0.01f;
+constexpr int kDefaultFreezeFrames = 10;
+
+// Sequential impulses: velocity iterations per sub-step (all rows), then
+// position iterations on the split (pseudo-velocity) rows that remove
+// penetration without adding kinetic energy (Bullet's split impulse).
+constexpr int kVelocityIterations = 10;
+constexpr int kPositionIterations = 4;
+
+// Penetration left uncorrected (metres): it keeps resting contacts touching
+// from step to step. Small, because a stack of n boxes sinks by n times it.
+constexpr float kLinearSlop = 0.0002f;
+// Fastest pseudo-velocity of penetration correction (m/s), so deep overlaps
+// are pushed apart over several steps instead of exploding.
+constexpr float kMaxCorrectionSpeed = 2.0f;
+// Fraction of the penetration (beyond the slop) removed per sub-step is
+// kCorrectionPerSoftness * softness, at most kMaxCorrectionFraction. The
+// default softness 0.1 gives 0.2 (the classic Baumgarte factor).
+constexpr float kCorrectionPerSoftness = 2.0f;
+constexpr float kMaxCorrectionFraction = 0.8f;
+
+// Contacts closing slower than this (m/s) do not bounce, so resting bodies
+// do not hop on their own weight.
+constexpr float kRestitutionThreshold = 0.5f;
+// Below this slip speed (m/s) at a contact the static friction coefficient
+// holds, above it the kinetic one.
+constexpr float kStaticSlipSpeed = 0.05f;
+// A contact point counts as touching (and reaches the contact callbacks)
+// when its gap is below kTouchingGap (metres) or closes within the sub-step.
+constexpr float kTouchingGap = 0.001f;
+// Most contact points kept for one pair of bodies (compounds give several
+// per child pair).
+constexpr int kMaxPairPoints = 16;
+
+// Material pair defaults and the clamps of the setters: friction in
+// [kMinFriction, kMaxFriction] with static raised to at least kinetic; a
+// static coefficient below kMinFriction turns friction off for the pair;
+// elasticity in [kMinElasticity, kMaxElasticity]; softness in
+// [kMinSoftness, kMaxSoftness].
+constexpr float kDefaultStaticFriction = 0.9f;
+constexpr float kDefaultKineticFriction = 0.5f;
+constexpr float kDefaultElasticity = 0.4f;
+constexpr float kDefaultSoftness = 0.1f;
+constexpr float kMinFriction = 0.01f;
+constexpr float kMaxFriction = 2.0f;
+constexpr float kMinElasticity = 0.01f;
+constexpr float kMaxElasticity = 2.0f;
+constexpr float kMinSoftness = 0.01f;
+constexpr float kMaxSoftness = 1.0f;
+
+// What NewtonBodyRayIntersect returns when nothing is hit (any value above 1
+// means no hit).
+constexpr float kRayNoHit = 1.2f;
+
 }  // namespace engine

@@ -1,0 +1,89 @@
+#include "dynamics/body.h"
+
+#include <cmath>
+
+#include "core/settings.h"
+
+namespace engine {
+
+Body::Body()
+    : linearDamping(kDefaultLinearDamping),
+      angularDamping(kDefaultAngularDamping, kDefaultAngularDamping, kDefaultAngularDamping),
+      freezeSpeed2(kDefaultFreezeSpeed2),
+      freezeOmega2(kDefaultFreezeOmega2),
+      freezeFrames(kDefaultFreezeFrames) {}
+
+namespace {
+float inverseOrZero(float v) { return v > 0.0f && std::isfinite(v) ? 1.0f / v : 0.0f; }
+
+// Row-vector matrices from callers may carry scale or shear; the body keeps a
+// rotation, so anything farther than this from orthonormal is rebuilt.
+constexpr float kOrthonormalTolerance = 1.0e-4f;
+
+bool isOrthonormal(const Mat33& m) {
+    return std::fabs(dot(m.c0, m.c0) - 1.0f) < kOrthonormalTolerance &&
+           std::fabs(dot(m.c1, m.c1) - 1.0f) < kOrthonormalTolerance &&
+           std::fabs(dot(m.c2, m.c2) - 1.0f) < kOrthonormalTolerance &&
+           std::fabs(dot(m.c0, m.c1)) < kOrthonormalTolerance && std::fabs(dot(m.c0, m.c2)) < kOrthonormalTolerance &&
+           std::fabs(dot(m.c1, m.c2)) < kOrthonormalTolerance && determinant(m) > 0.0f;
+}
+
+// Gram-Schmidt from the x axis; a degenerate matrix becomes the identity.
+Mat33 orthonormalize(const Mat33& m) {
+    Vec3 x = normalize(m.c0);
+    Vec3 y = m.c1 - x * dot(x, m.c1);
+    y = normalize(y);
+    if (lengthSquared(x) == 0.0f || lengthSquared(y) == 0.0f) return Mat33{};
+    return {x, y, cross(x, y)};
+}
+}  // namespace
+
+void setBodyMassMatrix(Body& body, float mass, const Vec3& inertia) {
+    body.mass = mass;
+    body.inertia = inertia;
+    body.invMass = inverseOrZero(mass);
+    if (body.invMass == 0.0f) {
+        body.invInertia = Vec3{};
+        body.velocity = Vec3{};
+        body.omega = Vec3{};
+    } else {
+        body.invInertia = {inverseOrZero(inertia.x), inverseOrZero(inertia.y), inverseOrZero(inertia.z)};
+    }
+    updateWorldInertia(body);
+}
+
+void setBodyTransform(Body& body, const Transform& t) {
+    bool finite = std::isfinite(t.position.x) && std::isfinite(t.position.y) && std::isfinite(t.position.z);
+    if (finite) body.position = t.position;
+    Mat33 r = t.rotation;
+    if (!isOrthonormal(r)) r = orthonormalize(r);
+    body.rotation = r;
+    body.orientation = toQuat(r);
+    updateWorldInertia(body);
+}
+
+void updateWorldInertia(Body& body) { body.invInertiaWorld = rotateInertia(body.rotation, body.invInertia); }
+
+void integrateVelocity(Body& body, float dt) {
+    body.velocity += body.force * (body.invMass * dt);
+    body.omega += body.invInertiaWorld * body.torque * dt;
+    body.velocity *= 1.0f / (1.0f + body.linearDamping * dt);
+    Vec3 local = mulT(body.rotation, body.omega);
+    local.x *= 1.0f / (1.0f + body.angularDamping.x * dt);
+    local.y *= 1.0f / (1.0f + body.angularDamping.y * dt);
+    local.z *= 1.0f / (1.0f + body.angularDamping.z * dt);
+    body.omega = body.rotation * local;
+}
+
+void applyPointVelocityChange(Body& body, const Vec3& deltaVelocity, const Vec3& point) {
+    if (body.isStatic()) return;
+    Vec3 r = point - body.position;
+    Mat33 rx = skew(r);
+    // K = 1/m * E - [r]x * I^-1 * [r]x
+    Mat33 k = Mat33::diagonal(Vec3{body.invMass, body.invMass, body.invMass}) - rx * body.invInertiaWorld * rx;
+    Vec3 j = inverse(k) * deltaVelocity;
+    body.velocity += j * body.invMass;
+    body.omega += body.invInertiaWorld * cross(r, j);
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+// A rigid body: its state, mass, settings and callbacks. The centre of mass
+// is the body origin and the inertia is diagonal in the body frame, so the
+// body frame is the principal frame. Mass 0 makes a static body: infinite
+// mass, never integrated, never asleep.
+#pragma once
+
+#include <cstdint>
+
+#include "collision/aabb.h"
+#include "core/math.h"
+
+struct NewtonBody;
+
+namespace engine {
+
+struct World;
+struct CollisionEntry;
+struct ContactEdge;
+
+using BodyDestructorCallback = void (*)(const NewtonBody*);
+using BodyForceCallback = void (*)(const NewtonBody*);
+using BodyTransformCallback = void (*)(const NewtonBody*, const float*);
+using BodyActivationCallback = void (*)(const NewtonBody*, unsigned);
+
+struct Body {
+    World* world = nullptr;
+    uint32_t handle = 0;
+    uint32_t serial = 0;  // creation order: orders pairs deterministically
+    int arrayIndex = -1;  // in world->bodies
+
+    // Placement. rotation is kept as set by the caller until the body moves,
+    // so a matrix read back from a body at rest is the one written.
+    Vec3 position;
+    Quat orientation;
+    Mat33 rotation;
+
+    Vec3 velocity;
+    Vec3 omega;
+    Vec3 force;   // accumulators, cleared before the force callback
+    Vec3 torque;
+
+    float mass = 0.0f;
+    float invMass = 0.0f;
+    Vec3 inertia;     // principal moments, body frame
+    Vec3 invInertia;  // 0 on axes of zero or negative inertia
+    Mat33 invInertiaWorld = Mat33::zero();
+
+    CollisionEntry* collision = nullptr;
+    int proxyId = -1;
+    Aabb aabb;  // world box of the shape at the current placement
+
+    float linearDamping;
+    Vec3 angularDamping;  // about the body's own axes
+    int materialGroup = 0;
+    bool jointRecursiveCollision = false;
+    bool autoFreeze = true;
+    float freezeSpeed2;
+    float freezeOmega2;
+    int freezeFrames;
+
+    void* userData = nullptr;
+    BodyDestructorCallback destructor = nullptr;
+    BodyForceCallback forceCallback = nullptr;
+    BodyTransformCallback transformCallback = nullptr;
+    BodyActivationCallback activationCallback = nullptr;
+
+    bool asleep = false;
+    bool outOfWorld = false;     // left the world box: no longer simulated
+    bool destroyed = false;      // destruction under way or pending
+    bool movedInUpdate = false;  // integrated during the current update
+    bool proxyMoved = false;     // fat box re-inserted: look for new pairs
+    int restFrames = 0;          // consecutive sub-steps below the freeze thresholds
+
+    ContactEdge* contacts = nullptr;
+    int solverIndex = 0;  // 0: the shared static body of the solver
+    int island = -1;      // union-find parent while islands are built
+
+    Body();
+    bool isStatic() const { return invMass == 0.0f; }
+    // Integrated this sub-step: dynamic, awake, in the world, alive.
+    bool isSimulated() const { return !isStatic() && !asleep && !outOfWorld && !destroyed; }
+    Transform transform() const { return {rotation, position}; }
+};
+
+void setBodyMassMatrix(Body& body, float mass, const Vec3& inertia);
+void setBodyTransform(Body& body, const Transform& transform);
+void updateWorldInertia(Body& body);
+// Velocity of the body's material point at world point p.
+inline Vec3 pointVelocity(const Body& body, const Vec3& p) {
+    return body.velocity + cross(body.omega, p - body.position);
+}
+// Gravity and other forces into velocity, then damping (implicit, so any
+// damping in [0, 1] is stable).
+void integrateVelocity(Body& body, float dt);
+// Applies the velocity change wanted at world point p (solves the point's
+// effective-mass matrix K j = dv for the impulse j).
+void applyPointVelocityChange(Body& body, const Vec3& deltaVelocity, const Vec3& point);
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+// A contact: two bodies whose fat boxes overlap, and the points the
+// narrowphase found between them this sub-step. Contacts live from the first
+// overlap of the fat boxes to the last, so impulses carry over between steps
+// (warm starting, keyed by the feature ids of the points).
+#pragma once
+
+#include <cstdint>
+
+#include "core/math.h"
+
+namespace engine {
+
+struct Body;
+struct Contact;
+
+// One per body and contact: the body's list of its contacts.
+struct ContactEdge {
+    Body* other = nullptr;
+    Contact* contact = nullptr;
+    ContactEdge* prev = nullptr;
+    ContactEdge* next = nullptr;
+};
+
+struct ContactPointState {
+    Vec3 position;  // world
+    Vec3 normal;    // unit, from body A towards body B
+    Vec3 tangent0;  // (normal, tangent0, tangent1) is right-handed
+    Vec3 tangent1;
+    float depth = 0.0f;  // > 0 overlapping
+    uint32_t featureId = 0;
+    // Measured after forces and before the solver; speeds of A relative to B,
+    // so normalSpeed > 0 when the bodies close.
+    float normalSpeed = 0.0f;
+    float tangentSpeed0 = 0.0f;
+    float tangentSpeed1 = 0.0f;
+    // Accumulated impulses of the last solve, for warm starting.
+    float normalImpulse = 0.0f;
+    float tangentImpulse0 = 0.0f;
+    float tangentImpulse1 = 0.0f;
+};
+
+struct Contact {
+    Body* bodyA = nullptr;  // the body created first
+    Body* bodyB = nullptr;
+    ContactEdge edgeA;
+    ContactEdge edgeB;
+    int index = -1;       // in the contact manager's list
+    int pointStart = 0;   // in the manager's current point buffer
+    int pointCount = 0;
+    bool touching = false;  // some point touches or closes this sub-step
+    // Pair settings of this sub-step, taken from the material table.
+    float staticFriction = 0.0f;
+    float kineticFriction = 0.0f;
+    float elasticity = 0.0f;
+    float softness = 0.0f;
+};
+
+}  // namespace engine

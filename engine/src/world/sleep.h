@@ -1,0 +1,29 @@
+// Sleeping. A body rests while its speed^2 and angular speed^2 stay below its
+// freeze thresholds; an island (bodies joined by touching contacts) freezes
+// when every body in it has rested for its freeze frames. Frozen bodies act
+// as immovable in the solver and cost nothing until something wakes them: a
+// touching contact with a moving body, an impulse, or a setter.
+#pragma once
+
+#include "core/memory.h"
+
+namespace engine {
+
+struct World;
+struct Body;
+
+// Wakes the body and every frozen body that touches it, transitively (its
+// frozen island); activation callbacks report 1. An awake body starts its
+// rest count again.
+void wakeBody(World& world, Body& body);
+// Wakes the frozen bodies touching this one (it moved, changed or died).
+void wakeTouching(World& world, Body& body);
+// Freezes one body at once; its activation callback reports 0.
+void freezeBody(World& world, Body& body);
+// Before the forces of a sub-step: frozen bodies touched by a moving one wake.
+void wakeTouchedByMoving(World& world);
+// After the positions of a sub-step: rest counts, islands, freezing.
+// simulated[k] is the body with solver index k + 1.
+void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents);
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+#include "world/step.h"
+
+#include <cmath>
+
+#include "core/handle.h"
+#include "core/settings.h"
+#include "dynamics/contact_rows.h"
+#include "world/contact_callbacks.h"
+#include "world/sleep.h"
+#include "world/world.h"
+
+namespace engine {
+
+namespace {
+
+// Number of sub-steps for an update: the smallest n with timestep / n no
+// longer than 1 / rate. The slack keeps an update of exactly 1/rate (in
+// float) at one sub-step.
+int subStepCount(float timestep, float rate) {
+    float n = std::ceil(timestep * rate - 1.0e-4f);
+    return n < 1.0f ? 1 : static_cast<int>(n);
+}
+
+void applyForces(World& world, Array<Body*>& simulated) {
+    for (Body* body : simulated) {
+        if (body->destroyed) continue;
+        body->force = Vec3{};
+        body->torque = Vec3{};
+        if (!body->forceCallback) continue;
+        world.forceBody = body;
+        body->forceCallback(toApi<const NewtonBody>(body->handle));
+        world.forceBody = nullptr;
+    }
+}
+
+void updateBroadPhase(World& world, Array<Body*>& simulated, float dt) {
+    for (Body* body : simulated) {
+        if (body->destroyed) continue;
+        if (world.broadPhase.moveProxy(body->proxyId, body->aabb, body->velocity * dt)) body->proxyMoved = true;
+    }
+    world.contacts.findNewPairs(world);
+}
+
+struct ContactRowRange {
+    Contact* contact;
+    int firstRow;
+    int rowPoints;
+};
+
+void solve(World& world, Array<Body*>& simulated, Array<ContactRowRange>& ranges, float dt) {
+    Solver& solver = world.solver;
+    solver.reset();
+    for (Body* body : world.bodies) body->solverIndex = 0;
+    for (Body* body : simulated) body->solverIndex = solver.addBody(*body);
+
+    ranges.clear();
+    for (int i = 0; i < world.contacts.count(); ++i) {
+        Contact* c = world.contacts.at(i);
+        if (c->pointCount == 0) continue;
+        if (c->bodyA->solverIndex == 0 && c->bodyB->solverIndex == 0) continue;
+        ContactRowRange range{c, 0, 0};
+        range.firstRow = addContactRows(solver, *c, world.contacts.points(*c), dt, &range.rowPoints);
+        if (range.rowPoints > 0) ranges.push_back(range);
+    }
+
+    solver.solve(kVelocityIterations, kPositionIterations);
+
+    for (const ContactRowRange& r : ranges) {
+        storeContactImpulses(solver, r.firstRow, r.rowPoints, world.contacts.points(*r.contact));
+    }
+    for (Body* body : simulated) {
+        const SolverBody& s = solver.body(body->solverIndex);
+        body->velocity = s.velocity;
+        body->omega = s.omega;
+    }
+}
+
+void integratePositions(World& world, Array<Body*>& simulated, float dt) {
+    for (Body* body : simulated) {
+        if (body->destroyed) continue;
+        const SolverBody& s = world.solver.body(body->solverIndex);
+        body->position += (s.velocity + s.pseudoVelocity) * dt;
+        body->orientation = integrate(body->orientation, s.omega + s.pseudoOmega, dt);
+        body->rotation = toMatrix(body->orientation);
+        updateWorldInertia(*body);
+        body->aabb = computeAabb(body->collision->shape, body->transform());
+        body->movedInUpdate = true;
+    }
+}
+
+void checkWorldBounds(World& world, Array<Body*>& simulated) {
+    for (Body* body : simulated) {
+        if (body->destroyed || overlaps(body->aabb, world.worldBox)) continue;
+        body->outOfWorld = true;
+        body->velocity = Vec3{};
+        body->omega = Vec3{};
+        wakeTouching(world, *body);
+        if (world.leaveWorld) world.leaveWorld(toApi<const NewtonBody>(body->handle));
+    }
+}
+
+void subStep(World& world, Array<Body*>& simulated, Array<ContactRowRange>& ranges, float dt) {
+    wakeTouchedByMoving(world);
+    simulated.clear();
+    for (Body* body : world.bodies) {
+        if (body->isSimulated()) simulated.push_back(body);
+    }
+    applyForces(world, simulated);
+    for (Body* body : simulated) {
+        if (!body->destroyed) integrateVelocity(*body, dt);
+    }
+    updateBroadPhase(world, simulated, dt);
+    world.contacts.update(world, dt);
+    runContactCallbacks(world, dt);
+    flushRemovals(world);
+
+    // Removals may have shortened the list; take it again.
+    simulated.clear();
+    for (Body* body : world.bodies) {
+        if (body->isSimulated()) simulated.push_back(body);
+    }
+    solve(world, simulated, ranges, dt);
+    integratePositions(world, simulated, dt);
+    checkWorldBounds(world, simulated);
+    updateSleep(world, simulated, world.islandParents);
+    flushRemovals(world);
+}
+
+}  // namespace
+
+void updateWorld(World& world, float timestep) {
+    if (!(timestep > 0.0f)) return;
+    if (timestep > kMaxUpdateSeconds) timestep = kMaxUpdateSeconds;
+    int steps = subStepCount(timestep, world.minimumFrameRate);
+    float dt = timestep / static_cast<float>(steps);
+
+    world.stepping = true;
+    ++world.deferRemovals;
+    for (Body* body : world.bodies) body->movedInUpdate = false;
+    Array<Body*>& simulated = world.simulated;
+    Array<ContactRowRange> ranges(&world.allocator);
+    for (int i = 0; i < steps; ++i) subStep(world, simulated, ranges, dt);
+
+    for (int i = 0; i < world.bodies.size(); ++i) {
+        Body* body = world.bodies[i];
+        if (!body->movedInUpdate || body->destroyed || !body->transformCallback) continue;
+        float matrix[16];
+        toApiMatrix(body->transform(), matrix);
+        body->transformCallback(toApi<const NewtonBody>(body->handle), matrix);
+    }
+    --world.deferRemovals;
+    flushRemovals(world);
+    world.stepping = false;
+}
+
+}  // namespace engine
