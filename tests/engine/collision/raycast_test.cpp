@@ -12,7 +12,7 @@ using test::ShapeRef;
 
 constexpr float kTolerance = 1.0e-5f;
 
-TEST(RayCastTest, HitsAndMisses) {
+TEST(ShapeRayCastTest, HitsAndMisses) {
     Allocator allocator = test::CountingAllocator::make();
     ShapeRef box(&allocator, createBox(&allocator, {2, 4, 6}, {}));
     ShapeRef ball(&allocator, createSphere(&allocator, 1.0f, place({0, 2, 0})));

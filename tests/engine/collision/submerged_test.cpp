@@ -21,7 +21,7 @@ void expectVec(const Vec3& actual, const Vec3& expected, float tolerance = kTole
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-class SubmergedTest : public ::testing::Test {
+class SubmergedVolumeTest : public ::testing::Test {
 protected:
     Allocator allocator_ = test::CountingAllocator::make();
     ShapeRef cube_{&allocator_, createBox(&allocator_, {1, 1, 1}, {})};
@@ -40,7 +40,7 @@ Expected underPlane(const Shape* shape, const Transform& body, Vec3 n, float d) 
 }
 
 // Unit cube at the origin under the plane y = h: a slab 0.5 + h high.
-TEST_F(SubmergedTest, LevelCubeAtSeveralDepths) {
+TEST_F(SubmergedVolumeTest, LevelCubeAtSeveralDepths) {
     for (float h : {-0.5f, -0.3f, 0.0f, 0.25f, 0.5f}) {
         SCOPED_TRACE(h);
         Expected e = underPlane(cube_.get(), {}, {0, 1, 0}, -h);
@@ -58,7 +58,7 @@ TEST_F(SubmergedTest, LevelCubeAtSeveralDepths) {
 // and bottom faces: per x the water stands (c - x sin a) / cos a high, so
 // V = c / cos a + 1/2, x_c = -tan a / (12 V) and
 // y_c = ((c^2 + sin^2 a / 12) / cos^2 a - 1/4) / (2 V).
-TEST_F(SubmergedTest, TiltedPlaneAgainstTheClosedForm) {
+TEST_F(SubmergedVolumeTest, TiltedPlaneAgainstTheClosedForm) {
     const float a = 0.3f, s = std::sin(a), co = std::cos(a);
     for (float c : {-0.15f, 0.0f, 0.2f}) {
         SCOPED_TRACE(c);
@@ -75,7 +75,7 @@ TEST_F(SubmergedTest, TiltedPlaneAgainstTheClosedForm) {
 
 // A corner cut by x + y + z < -3/2 + L is a tetrahedron with legs L: volume
 // L^3 / 6, centroid a quarter leg in from the corner.
-TEST_F(SubmergedTest, CornerTetrahedron) {
+TEST_F(SubmergedVolumeTest, CornerTetrahedron) {
     const float r3 = std::sqrt(3.0f), leg = 0.6f;
     Expected e = underPlane(cube_.get(), {}, Vec3{1, 1, 1} * (1.0f / r3), (1.5f - leg) / r3);
     EXPECT_NEAR(e.volume, leg * leg * leg / 6.0f, kTolerance);
@@ -84,7 +84,7 @@ TEST_F(SubmergedTest, CornerTetrahedron) {
 
 // A 1 x 2 x 1 box turned a quarter about z lies along world x, offset into a
 // body at (3, 0, 0): spanning x 2..4, y -0.5..0.5.
-TEST_F(SubmergedTest, PlacedBoxUsesBodyAndOffset) {
+TEST_F(SubmergedVolumeTest, PlacedBoxUsesBodyAndOffset) {
     ShapeRef box(&allocator_, createBox(&allocator_, {1, 2, 1}, place({0, 0, 0}, rotation({0, 0, 1}, 1.5707963f))));
     Expected e = underPlane(box.get(), place({3, 0, 0}), {0, 1, 0}, -0.25f);
     EXPECT_NEAR(e.volume, 1.5f, kTolerance);
@@ -93,7 +93,7 @@ TEST_F(SubmergedTest, PlacedBoxUsesBodyAndOffset) {
 
 // Cap of height k = r + h under the plane y = h: V = pi k^2 (3r - k) / 3,
 // centroid 3 (2r - k)^2 / (4 (3r - k)) below the centre.
-TEST_F(SubmergedTest, SphereCapAgainstTheFormula) {
+TEST_F(SubmergedVolumeTest, SphereCapAgainstTheFormula) {
     const float r = 1.0f;
     ShapeRef ball(&allocator_, createSphere(&allocator_, r, place({0, 0, 1})));
     for (float h : {-0.5f, 0.0f, 0.5f, 0.99f}) {
@@ -107,7 +107,7 @@ TEST_F(SubmergedTest, SphereCapAgainstTheFormula) {
     EXPECT_EQ(underPlane(ball.get(), {}, {0, 1, 0}, 2.0f).volume, 0.0f);
 }
 
-TEST_F(SubmergedTest, CompoundSumsItsChildren) {
+TEST_F(SubmergedVolumeTest, CompoundSumsItsChildren) {
     ShapeRef left(&allocator_, createBox(&allocator_, {1, 1, 1}, place({-1, 0, 0})));
     ShapeRef right(&allocator_, createBox(&allocator_, {1, 1, 1}, place({1, 0.5f, 0})));
     Shape* parts[2] = {left.get(), right.get()};
@@ -123,7 +123,7 @@ TEST_F(SubmergedTest, CompoundSumsItsChildren) {
 }
 
 // The unset plane (0, 0, 0, 0) and broken planes add nothing and never NaN.
-TEST_F(SubmergedTest, DegeneratePlanesGiveNothing) {
+TEST_F(SubmergedVolumeTest, DegeneratePlanesGiveNothing) {
     ShapeRef ball(&allocator_, createSphere(&allocator_, 1.0f, {}));
     ShapeRef tiny(&allocator_, createBox(&allocator_, {0, 0, 0}, {}));
     struct Case {

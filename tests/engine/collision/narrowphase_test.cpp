@@ -23,7 +23,7 @@ void expectVec(const Vec3& actual, const Vec3& expected, float tolerance = kTole
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-class ContactTest : public ::testing::Test {
+class NarrowPhaseTest : public ::testing::Test {
 protected:
     Shape* sphere(float radius, const Transform& offset = {}) { return own(createSphere(&allocator_, radius, offset)); }
     Shape* box(Vec3 size, const Transform& offset = {}) { return own(createBox(&allocator_, size, offset)); }
@@ -55,7 +55,7 @@ private:
     int shapeCount_ = 0;
 };
 
-TEST_F(ContactTest, SphereSphereDepthNormalAndMargin) {
+TEST_F(NarrowPhaseTest, SphereSphereDepthNormalAndMargin) {
     struct Case {
         float ra, rb;
         Vec3 centerB;
@@ -79,7 +79,7 @@ TEST_F(ContactTest, SphereSphereDepthNormalAndMargin) {
 
 // Sphere of radius 0.5 against the unit-half box at the origin, a gap of
 // -0.1 (0.1 deep) from the nearest face, edge and corner.
-TEST_F(ContactTest, SphereOnBoxFaceEdgeAndCorner) {
+TEST_F(NarrowPhaseTest, SphereOnBoxFaceEdgeAndCorner) {
     const float e = 0.4f / std::sqrt(2.0f), c = 0.4f / std::sqrt(3.0f);
     struct Case {
         const char* name;
@@ -114,7 +114,7 @@ TEST_F(ContactTest, SphereOnBoxFaceEdgeAndCorner) {
 }
 
 // Unit cube B resting 0.05 deep on the face of unit cube A: four corners.
-TEST_F(ContactTest, BoxOnBoxFaceGivesFourCorners) {
+TEST_F(NarrowPhaseTest, BoxOnBoxFaceGivesFourCorners) {
     Shape* a = box({1, 1, 1});
     Shape* b = box({1, 1, 1});
     ASSERT_EQ(collideInto(a, place({}), b, place({0, 0.95f, 0})), 4);
@@ -131,7 +131,7 @@ TEST_F(ContactTest, BoxOnBoxFaceGivesFourCorners) {
 
 // A smaller cube sliding and turning a little on a face keeps touching with
 // the same corners, so its points keep their feature ids.
-TEST_F(ContactTest, FeatureIdsHoldWhileTheSameFeaturesTouch) {
+TEST_F(NarrowPhaseTest, FeatureIdsHoldWhileTheSameFeaturesTouch) {
     Shape* a = box({1, 1, 1});
     Shape* b = box({0.8f, 0.8f, 0.8f});
     ASSERT_EQ(collideInto(a, place({}), b, place({0, 0.88f, 0})), 4);
@@ -149,7 +149,7 @@ TEST_F(ContactTest, FeatureIdsHoldWhileTheSameFeaturesTouch) {
     EXPECT_NE(points_[3].featureId, ids[3]);
 }
 
-TEST_F(ContactTest, BoxFaceContactsClipToTheOverlap) {
+TEST_F(NarrowPhaseTest, BoxFaceContactsClipToTheOverlap) {
     // A tilted by 0.2 about z: its low edge reaches down to y = -(c + s) / 2.
     const float c = std::cos(0.2f), s = std::sin(0.2f), low = -0.5f * (c + s);
     struct Case {
@@ -196,7 +196,7 @@ TEST_F(ContactTest, BoxFaceContactsClipToTheOverlap) {
 
 // Two unit cubes with crossed edges: A turned 45 degrees about z (top edge
 // along z at y = sqrt(1/2)), B turned 45 degrees about x (bottom edge along x).
-TEST_F(ContactTest, CrossedEdgesGiveOnePoint) {
+TEST_F(NarrowPhaseTest, CrossedEdgesGiveOnePoint) {
     const float r = std::sqrt(0.5f);
     Shape* a = box({1, 1, 1});
     Shape* b = box({1, 1, 1});
@@ -210,7 +210,7 @@ TEST_F(ContactTest, CrossedEdgesGiveOnePoint) {
     EXPECT_EQ(collideInto(a, ta, b, place({0, 2 * r + 0.05f, 0}, rotation({1, 0, 0}, kQuarterPi))), 0);
 }
 
-TEST_F(ContactTest, CompoundChildrenCollideAtTheirOffsets) {
+TEST_F(NarrowPhaseTest, CompoundChildrenCollideAtTheirOffsets) {
     // Dumbbell: two spheres at x = +-1 on a body, 0.1 into a floor box.
     Shape* bell = compound({sphere(0.5f, place({1, 0, 0})), sphere(0.5f, place({-1, 0, 0}))});
     Shape* floor = box({10, 1, 10});
@@ -248,7 +248,7 @@ TEST_F(ContactTest, CompoundChildrenCollideAtTheirOffsets) {
     EXPECT_EQ(collideInto(compound({}), place({}), floor, floorPlace), 0);
 }
 
-TEST_F(ContactTest, DegenerateShapesGiveFinitePoints) {
+TEST_F(NarrowPhaseTest, DegenerateShapesGiveFinitePoints) {
     Shape* tiny = box({0, 0, 0});
     Shape* a = box({1, 1, 1});
     int count = collideInto(a, place({}), tiny, place({0, 0.5f, 0}));
