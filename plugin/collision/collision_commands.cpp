@@ -20,6 +20,8 @@ void removeFromCompoundArray(const NewtonCollision* shape) {
     compoundArray.count = kept;
 }
 
+void clearCompoundArray() { compoundArray = CompoundArray(); }
+
 }  // namespace kwz
 
 using namespace kwz;

@@ -17,5 +17,7 @@ extern CompoundArray compoundArray;
 // Takes every copy of a released shape out of the array, so that it never
 // reaches the engine again.
 void removeFromCompoundArray(const NewtonCollision* shape);
+// Empties the array when the world, and every shape in it, is destroyed.
+void clearCompoundArray();
 
 }  // namespace kwz

@@ -5,6 +5,7 @@
 
 #include "body/body_table.h"
 #include "collision/collision_table.h"
+#include "collision/compound_array.h"
 #include "frame/frame.h"
 #include "frame/frame_timer.h"
 #include "joint/joint_table.h"
@@ -38,6 +39,8 @@ void destroyWorld() {
         resetCollision(collisionTable[id]);
     }
     clearAllContacts();
+    // The shapes gathered for a compound died with the world.
+    clearCompoundArray();
     // Rag dolls and bones are engine objects of the world, gone with it.
     clearRagDollTables();
 }

@@ -126,3 +126,19 @@ TEST(CollisionsWithoutWorld, CreateCommandsRefuse) {
     EXPECT_EQ(static_cast<int>(kwz.call("KWZ_NewtonCreateCompoundCollision")), -1);
     EXPECT_EQ(errorBoxes(), std::vector<std::string>(3, "Newton world does not exist!"));
 }
+
+TEST(CollisionsAndWorld, TheCompoundArrayForgetsShapesThatDiedWithTheWorld) {
+    Plugin kwz;
+    kwz.call("KWZ_NewtonCreate");
+    int shape = static_cast<int>(kwz.call("KWZ_NewtonCreateSphere", 1.0f));
+    kwz.call("KWZ_StartCompoundCollision");
+    kwz.call("KWZ_AddCollisionToArray", shape);
+    kwz.call("KWZ_NewtonDestroy");
+    kwz.call("KWZ_NewtonCreate");
+    int compound = static_cast<int>(kwz.call("KWZ_NewtonCreateCompoundCollision"));
+    int body = static_cast<int>(kwz.call("KWZ_NewtonCreateBody", compound));
+    kwz.call("KWZ_SetVector", 1, 0.0f, 10.0f, 0.0f);
+    kwz.call("KWZ_SetVector", 2, 0.0f, -10.0f, 0.0f);
+    EXPECT_GT(kwz.callF("KWZ_NewtonBodyRayIntersect", body), 1.0f);
+    kwz.call("KWZ_NewtonDestroy");
+}
