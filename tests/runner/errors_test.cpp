@@ -1,0 +1,91 @@
+// Faulty programs: each gives one message at the line and column of the
+// fault, found when parsing where it can be and otherwise when running.
+#include <gtest/gtest.h>
+
+#include "program_harness.h"
+
+namespace {
+
+using kwzrun::RunStatus;
+using kwzrun_test::Outcome;
+using kwzrun_test::ProgramHarness;
+
+struct ErrorCase {
+    const char* name;
+    const char* source;
+    bool whenRunning;
+    int line;
+    int column;
+    const char* message;  // a part of the message
+};
+
+class ErrorsTest : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ErrorsTest, ReportsTheFaultWhereItIs) {
+    const ErrorCase& c = GetParam();
+    ProgramHarness harness;
+    harness.catalog.add(kwzrun::nativeRow("make object box", "LFFF", [](kwzrun::Machine&, const std::vector<kwzrun::Value>&,
+                                                                        kwzrun::Value&) { return true; }));
+    Outcome outcome = harness.run(c.source);
+    if (c.whenRunning) {
+        ASSERT_TRUE(outcome.parsed) << outcome.error.message;
+        EXPECT_EQ(outcome.status, RunStatus::Failed);
+    } else {
+        ASSERT_FALSE(outcome.parsed);
+    }
+    EXPECT_EQ(outcome.error.pos.line, c.line) << outcome.error.message;
+    EXPECT_EQ(outcome.error.pos.column, c.column) << outcome.error.message;
+    EXPECT_NE(outcome.error.message.find(c.message), std::string::npos) << outcome.error.message;
+}
+
+const ErrorCase kErrorCases[] = {
+    {"MissingOperand", "a = 1 +\n", false, 1, 8, "expected an expression"},
+    {"UnclosedParenthesis", "a = (1 + 2\n", false, 1, 11, "expected ')'"},
+    {"UnknownCommand", "print 1\nexplode 3, 4\n", false, 2, 1, "unknown command 'explode'"},
+    {"UnknownFunction", "a = sqr(4)\n", false, 1, 5, "'sqr' is neither a command nor an array"},
+    {"TooFewArguments", "make object box 1, 2, 3\n", false, 1, 1, "make object box takes 4 arguments, not 3"},
+    {"StringWhereNumberGoes", "make object box 1, \"wide\", 2, 3\n", false, 1, 1, "no form of make object box takes (integer, string, integer, integer)"},
+    {"FunctionArgumentCount", "a# = atan2(1)\n", false, 1, 6, "atan2 takes 2 arguments, not 1"},
+    {"AssignStringToNumber", "a = \"text\"\n", false, 1, 3, "cannot assign a string to the integer a"},
+    {"StringPlusNumber", "a$ = \"n\" + 1\n", false, 1, 10, "cannot combine a string with a number"},
+    {"UndefinedLabel", "gosub nowhere\n", false, 1, 7, "label 'nowhere' is not defined"},
+    {"LabelTwice", "here:\nhere:\n", false, 2, 1, "defined twice"},
+    {"ForWithoutNext", "print 0\nfor i = 1 to 3\nprint i\n", false, 2, 1, "for has no next"},
+    {"NextWithoutFor", "next i\n", false, 1, 1, "next without for"},
+    {"WrongCloser", "while 1\nnext\n", false, 2, 1, "does not match the open while"},
+    {"NextNamesAnotherVariable", "for i = 1 to 2\nnext j\n", false, 2, 6, "next j does not match for i"},
+    {"ExitOutsideLoop", "exit\n", false, 1, 1, "exit outside a loop"},
+    {"ElseWithoutIf", "else\n", false, 1, 1, "else without if"},
+    {"BlockLeftOpenInOneLineIf", "if 1 then do\nloop\n", false, 1, 11, "must close on that line"},
+    {"StringNotClosed", "print \"abc\n", false, 1, 7, "string is not closed"},
+    {"StrayCharacter", "a = 3 @ 4\n", false, 1, 7, "unexpected character '@'"},
+    {"NumberTooLarge", "a = 99999999999\n", false, 1, 5, "too large"},
+    {"RemstartWithoutRemend", "print 1\nremstart\nprint 2\n", false, 2, 1, "remstart has no remend"},
+    {"KeywordAsValue", "a = then\n", false, 1, 5, "found 'then'"},
+    {"ConditionIsString", "if \"yes\" then print 1\n", false, 1, 4, "a condition must be a number"},
+    {"TooDeep", "a = ((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((1", false, 1, 205, "nested too deeply"},
+    {"IntegerDivisionByZero", "b = 0\na = 10 / b\n", true, 2, 8, "division by zero"},
+    {"FloatDivisionByZero", "a# = 1.0 / 0.0\n", true, 1, 10, "division by zero"},
+    {"ModuloByZero", "z = 0 : a = 5 mod z\n", true, 1, 15, "division by zero"},
+    {"IndexOutOfRange", "dim a(4)\ni = 5\na(i) = 1\n", true, 3, 3, "index 5 is outside array a (0 to 4)"},
+    {"NegativeIndex", "dim a#(2, 2)\nprint a#(1, -1)\n", true, 2, 13, "index -1 is outside array a#"},
+    {"WrongDimensionCount", "dim a(2, 2)\nprint a(1)\n", true, 2, 7, "array a has 2 dimensions, not 1"},
+    {"ArrayBeforeDim", "a(1) = 2\nend\ndim a(3)\n", true, 1, 1, "array a is used before its dim"},
+    {"ReturnWithoutGosub", "print 1\nreturn\n", true, 2, 1, "return without gosub"},
+    {"NegativeArraySize", "n = -1\ndim a(n)\n", true, 2, 7, "cannot be negative"},
+    {"HugeArray", "dim a(100000, 100000)\n", true, 1, 1, "more than"},
+    {"RunawayGosub", "deeper:\ngosub deeper\n", true, 2, 1, "gosub is nested more than"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, ErrorsTest, testing::ValuesIn(kErrorCases),
+                         [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(ErrorsTest, StringsCannotGrowWithoutBound) {
+    ProgramHarness harness;
+    Outcome outcome = harness.run("a$ = \"xxxxxxxxxxxxxxxx\"\ndo\na$ = a$ + a$\nloop\n");
+    EXPECT_EQ(outcome.status, RunStatus::Failed);
+    EXPECT_NE(outcome.error.message.find("longer than"), std::string::npos) << outcome.error.message;
+    EXPECT_EQ(outcome.error.pos.line, 3);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The BASIC language: each case is a program and exactly what it prints.
+#include <gtest/gtest.h>
+
+#include "program_harness.h"
+
+namespace {
+
+using kwzrun::RunStatus;
+using kwzrun_test::Outcome;
+using kwzrun_test::ProgramHarness;
+
+struct PrintCase {
+    const char* name;
+    const char* source;
+    const char* output;
+};
+
+class PrintsTest : public testing::TestWithParam<PrintCase> {};
+
+TEST_P(PrintsTest, PrintsExactly) {
+    ProgramHarness harness;
+    Outcome outcome = harness.run(GetParam().source);
+    ASSERT_TRUE(outcome.parsed) << outcome.error.pos.line << ":" << outcome.error.pos.column << ": "
+                                << outcome.error.message;
+    ASSERT_EQ(outcome.status, RunStatus::Ended) << outcome.error.message;
+    EXPECT_EQ(outcome.output, GetParam().output);
+}
+
+const PrintCase kPrintCases[] = {
+    {"IntegerDivisionForTwoIntegers", "print 7 / 2; \" \"; -7 / 2; \" \"; 7.0 / 2; \" \"; 7 / 2.0", "3 -3 3.5 3.5\n"},
+    {"ModuloAndPower", "print 7 mod 3; \" \"; -7 mod 3; \" \"; 7.5 mod 2; \" \"; 2 ^ 10; \" \"; 2.0 ^ 0.5", "1 -1 1.5 1024 1.41421\n"},
+    {"Precedence", "print 2 + 3 * 4; \" \"; (2 + 3) * 4; \" \"; -2 ^ 2; \" \"; 10 - 4 - 3; \" \"; 2 * 3 ^ 2", "14 20 -4 3 18\n"},
+    {"ComparisonsAndLogic", "print 1 < 2; 2 <= 1; 3 >= 3; 4 <> 4; 1 = 1 and 2 = 3; 1 = 1 or 2 = 3; not 0; not 5", "10100110\n"},
+    {"AlternativeComparisonSpellings", "print 1 =< 2; 2 => 3", "10\n"},
+    {"StringsConcatenateAndCompare", "a$ = \"ab\" + \"cd\" : print a$; \" \"; a$ = \"abcd\"; \" \"; \"abc\" < \"abd\"", "abcd 1 1\n"},
+    {"StrOfIntegersAndFloats", "print str$(42) + \"|\" + str$(-1.5) + \"|\" + str$(2.0) + \"|\" + str$(1.0 / 3.0)", "42|-1.5|2.0|0.333333\n"},
+    {"TrigonometryInDegrees", "print sin(30); \" \"; cos(180); \" \"; tan(45); \" \"; atan2(1, 1); \" \"; atan2(-1, 0)", "0.5 -1.0 1.0 45.0 -90.0\n"},
+    {"SqrtAbsInt", "print sqrt(16); \" \"; abs(-3); \" \"; abs(-2.5); \" \"; int(2.9); \" \"; int(-2.9)", "4.0 3 2.5 2 -2\n"},
+    {"FloatToIntegerTruncatesOnAssignment", "a = 2.9 : b = -2.9 : c# = 7 : print a; \" \"; b; \" \"; c#", "2 -2 7.0\n"},
+    {"IntegerArithmeticWraps", "a = 2147483647 : a = a + 1 : print a; \" \"; 0xFFFFFFFF", "-2147483648 -1\n"},
+    {"PrintSemicolonKeepsTheLine", "print \"a\"; : print \"b\" : print : print 1, 2", "ab\n\n12\n"},
+    {"KeywordsAndNamesIgnoreCase", "Value = 3 : PRINT vAlUe; SIN(90)", "31.0\n"},
+    {"Comments", "rem a comment\nprint 1 ` another\nremstart\nprint 2\nremend\nprint 3 : rem trailing", "1\n3\n"},
+    {"VariableKindsAreSeparate", "a = 1 : a# = 2.5 : a$ = \"x\" : print a; a#; a$", "12.5x\n"},
+    {"UnsetVariablesAreZero", "print a; b#; \"[\"; c$; \"]\"", "00.0[]\n"},
+    {"ForWithStep", "for i = 10 to 1 step -3 : print i; \" \"; : next i : print", "10 7 4 1 \n"},
+    {"ForWithFloatStep", "for x# = 0 to 1 step 0.25 : print x#; \" \"; : next : print", "0.0 0.25 0.5 0.75 1.0 \n"},
+    {"ForNotEntered", "for i = 5 to 1 : print \"no\" : next i : print i", "5\n"},
+    {"ForLimitEvaluatedOnce", "n = 3 : for i = 1 to n : n = 10 : next i : print i", "4\n"},
+    {"WhileRepeatDo", "n = 0\nwhile n < 3 : inc n : endwhile\nrepeat : inc n, 2 : until n >= 8\ndo\n dec n\n if n = 5 then exit\nloop\nprint n", "5\n"},
+    {"ExitLeavesInnermostLoop", "for i = 1 to 3\n for j = 1 to 3\n  if j = 2 then exit\n  print i; j; \" \";\n next j\nnext i\nprint", "11 21 31 \n"},
+    {"BlockIfElse", "for i = 1 to 3\nif i = 2\nprint \"two\"\nelse\nprint \"not \"; i\nendif\nnext", "not 1\ntwo\nnot 3\n"},
+    {"OneLineIfElse", "a = 5 : if a > 3 then print \"big\" : print \"really\" else print \"small\"\nif a < 3 then print \"no\" else print \"else\" : print \"both\"", "big\nreally\nelse\nboth\n"},
+    {"NestedOneLineIf", "a = 1 : b = 0 : if a = 1 then if b = 1 then print \"x\" else print \"y\"", "y\n"},
+    {"BlockIfWithThen", "if 1 then\nprint \"yes\"\nendif", "yes\n"},
+    {"GosubAndReturn", "gosub twice : gosub twice : print \"done\" : end\ntwice:\nprint \"sub\"\nreturn", "sub\nsub\ndone\n"},
+    {"GotoAcrossBlocks", "for i = 1 to 10\n if i = 3 then goto out\nnext i\nout:\nprint i", "3\n"},
+    {"EndStops", "print 1 : end : print 2", "1\n"},
+    {"ArraysOneAndTwoDimensions", "dim a(3) : dim g#(2, 2)\nfor i = 0 to 3 : a(i) = i * i : next\ng#(2, 1) = 1.5\nprint a(3); \" \"; a(0); \" \"; g#(2, 1); \" \"; g#(0, 0)", "9 0 1.5 0.0\n"},
+    {"DimAfterUseInTextOrder", "gosub make : a(2) = 7 : print a(2) : end\nmake: dim a(5) : return", "7\n"},
+    {"StringArrays", "dim n$(2) : n$(1) = \"hi\" : print n$(1) + n$(0) + \"!\"", "hi!\n"},
+    {"IncAndDecOnArrayElements", "dim a(2) : inc a(1) : inc a(1), 5 : dec a(2), 3 : print a(1); a(2)", "6-3\n"},
+    {"RandomIsSeededAndInRange", "randomize 7 : a = rnd(100) : b = rnd(100) : randomize 7 : print a = rnd(100) and b = rnd(100)\nok = 1\nfor i = 1 to 1000 : r = rnd(3) : if r < 0 or r > 3 then ok = 0\nnext : print ok; rnd(0)", "1\n10\n"},
+    {"RgbPacksOpaqueColour", "print rgb(255, 0, 0) = 0xFFFF0000; rgb(1, 2, 3) = 0xFF010203", "11\n"},
+    {"ParenthesisedFirstArgument", "print (1 + 2) * 3", "9\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Language, PrintsTest, testing::ValuesIn(kPrintCases),
+                         [](const testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
+
+TEST(MachineTest, SyncCountsFramesAndStopsAtTheLimit) {
+    ProgramHarness harness;
+    kwzrun::addLanguageFunctions(harness.catalog);
+    harness.catalog.add(kwzrun::nativeRow("sync", "0", [](kwzrun::Machine& m, const std::vector<kwzrun::Value>&,
+                                                          kwzrun::Value&) {
+        m.sync();
+        return true;
+    }));
+    kwzrun::MachineLimits limits;
+    limits.frames = 5;
+    Outcome outcome = harness.run("do : print timer() : sync : loop", limits);
+    EXPECT_EQ(outcome.status, RunStatus::FrameLimit);
+    EXPECT_EQ(outcome.frames, 5);
+    // The headless clock advances one 60 Hz frame period per sync.
+    EXPECT_EQ(outcome.output, "0\n16\n33\n50\n66\n");
+}
+
+TEST(MachineTest, AProgramThatNeverSyncsIsStoppedByTheStepLimit) {
+    ProgramHarness harness;
+    kwzrun::MachineLimits limits;
+    limits.steps = 1000;
+    Outcome outcome = harness.run("a = 1\ndo\ninc a\nloop", limits);
+    EXPECT_EQ(outcome.status, RunStatus::Failed);
+    EXPECT_NE(outcome.error.message.find("1000 steps"), std::string::npos) << outcome.error.message;
+}
+
+}  // namespace
