@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct Module {
 };
 
 struct State {
-    std::vector<Module*> modules;  // never freed: handles stay valid for the process
+    std::vector<std::unique_ptr<Module>> modules;  // handles stay valid for the process
     std::vector<std::string> loadRequests;
     std::vector<std::string> errorTexts;
     bool echo = true;
@@ -38,15 +39,15 @@ State& state() {
 }
 
 Module* findModule(const char* name) {
-    for (Module* m : state().modules) {
-        if (strcasecmp(m->name.c_str(), name) == 0) return m;
+    for (const std::unique_ptr<Module>& m : state().modules) {
+        if (strcasecmp(m->name.c_str(), name) == 0) return m.get();
     }
     return nullptr;
 }
 
 Module* asModule(ModuleHandle handle) {
-    for (Module* m : state().modules) {
-        if (m == handle) return m;
+    for (const std::unique_ptr<Module>& m : state().modules) {
+        if (m.get() == handle) return m.get();
     }
     return nullptr;
 }
@@ -87,9 +88,9 @@ void restoreCounter() { state().fakeCounter = false; }
 ModuleHandle registerModule(const char* name, const ModuleExport* exports, int count) {
     Module* m = findModule(name);
     if (m == nullptr) {
-        m = new Module;
+        state().modules.push_back(std::make_unique<Module>());
+        m = state().modules.back().get();
         m->name = name;
-        state().modules.push_back(m);
     }
     m->exports = exports;
     m->exportCount = count;
