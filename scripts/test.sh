@@ -10,7 +10,8 @@ cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$jobs" --target plugin_tests engine_tests
-ctest --preset sanitize -j"$jobs" -R '^(World|Vector|Matrix|Euler|Inertia|Command|Host|Identifier|Collision|Bod|Forces|Buoyancy|Contacts|Scenario|Properties)|Test\.'
+./build/sanitize/tests/plugin/plugin_tests --gtest_brief=1
+./build/sanitize/tests/engine/engine_tests --gtest_brief=1
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
 ctest --preset windows -j"$jobs"
