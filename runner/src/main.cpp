@@ -115,8 +115,9 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-    // The same bytes on stdout as the native runner: no CR before LF.
+    // The same bytes as the native runner: no CR before LF.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #endif
     kwzrun::Options options;
     std::string error;

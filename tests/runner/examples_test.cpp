@@ -1,0 +1,145 @@
+// The example programs, run by the runner binary: each shows what it must
+// within the stated tolerances. Times are frames of 1/60 s; g is 20.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "runner_process.h"
+
+namespace {
+
+using kwzrun_test::examplePath;
+using kwzrun_test::RunResult;
+using kwzrun_test::runProgramFile;
+
+RunResult runExample(const char* name, int frames) {
+    RunResult run = runProgramFile(examplePath(name), {"--frames", std::to_string(frames)});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.errorBoxes(), 0) << run.err;
+    return run;
+}
+
+// The lines of the program's output that start with prefix.
+std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    }
+    return found;
+}
+
+// Free fall from rest for n frames: the engine steps semi-implicitly, which
+// puts the drop at (1 + 1/n) times 1/2 g t^2; 2% covers it from n = 60 on.
+double freeFallDrop(double g, int frames) {
+    double t = frames / 60.0;
+    return 0.5 * g * t * t;
+}
+
+TEST(FallingBoxesExample, BoxesAndSpheresComeToRestOnTheFloor) {
+    RunResult run = runExample("falling_boxes.dba", 300);
+    // Box 3 starts at y = 8 and does not reach the floor before t = 0.84 s.
+    // The default linear damping of 0.1/s slows the fall a little: 4%.
+    EXPECT_NEAR(run.at(30, 3).position[1], 8.0 - freeFallDrop(20, 30), 0.04 * freeFallDrop(20, 30));
+    const float startX[] = {-4, 0, 4, -4, 0, 4};
+    const float startZ[] = {-3, -3, -3, 3, 3, 3};
+    for (int object = 2; object <= 7; ++object) {
+        const auto& rest = run.at(300, object);
+        // Boxes and spheres are two units high and rest on the floor's top
+        // face at y = 0, so their centres are at y = 1.
+        EXPECT_NEAR(rest.position[1], 1.0, 0.02) << "object " << object;
+        EXPECT_NEAR(rest.position[0], startX[object - 2], 0.05) << "object " << object;
+        EXPECT_NEAR(rest.position[2], startZ[object - 2], 0.05) << "object " << object;
+    }
+    EXPECT_EQ(run.at(300, 1).position[1], -0.5f) << "the static floor does not move";
+    EXPECT_EQ(linesStarting(run.out, "frame ").size(), 5u) << run.out;
+}
+
+TEST(ForceModesExample, EachModeMovesItsBodyAsTheFormulaSays) {
+    RunResult run = runExample("force_modes.dba", 60);
+    const double t = 1.0;
+    // Mode 0: standard gravity, 20 down; mode 1: own gravity, 5 up per unit
+    // of mass, so the mass of 2 does not change the acceleration.
+    EXPECT_NEAR(run.at(60, 1).position[1], 20.0 - freeFallDrop(20, 60), 0.02 * freeFallDrop(20, 60));
+    EXPECT_NEAR(run.at(60, 2).position[1], 20.0 + freeFallDrop(5, 60), 0.02 * freeFallDrop(5, 60));
+    // Mode 2 applies torque and no gravity at all: the sphere stays put.
+    EXPECT_NEAR(run.at(60, 3).position[0], 3.0, 1e-3);
+    EXPECT_NEAR(run.at(60, 3).position[1], 20.0, 1e-3);
+    // Mode 3 with w = 0: a plain force of 4 on a mass of 2, 2 to the right.
+    EXPECT_NEAR(run.at(60, 4).position[0], 9.0 + 0.5 * 2.0 * t * t, 0.02 * 1.0);
+    EXPECT_NEAR(run.at(60, 4).position[1], 20.0, 1e-3);
+
+    // Angular speeds: mode 2's torque is 3 per unit of mass, 6 in all, on a
+    // solid sphere of inertia 2/5 m r^2 = 0.8: 7.5 rad/s^2. Mode 3's torque
+    // of 1.6 gives 2 rad/s^2.
+    std::vector<std::string> report = linesStarting(run.out, "frame 60:");
+    ASSERT_EQ(report.size(), 1u) << run.out;
+    float falling, rising, spin, drift, roll;
+    ASSERT_EQ(std::sscanf(report[0].c_str(),
+                          "frame 60: falling y = %f, rising y = %f, spin = %f rad/s, drifting x = %f rolling at %f",
+                          &falling, &rising, &spin, &drift, &roll),
+              5)
+        << report[0];
+    EXPECT_NEAR(spin, 7.5 * t, 1e-3 * 7.5);
+    EXPECT_NEAR(roll, 2.0 * t, 1e-3 * 2.0);
+}
+
+TEST(FloatingBoxesExample, BodiesFloatWhereTheirWeightEqualsTheLiquidTheyDisplace) {
+    RunResult run = runExample("floating_boxes.dba", 3600);
+    // Rafts 4 x 1 x 4 of mass m float flat with their centres at 0.5 - m/160.
+    const double masses[] = {40, 80, 120};
+    for (int raft = 1; raft <= 3; ++raft) {
+        const auto& rest = run.at(3600, raft);
+        EXPECT_NEAR(rest.position[1], 0.5 - masses[raft - 1] / 160.0, 0.01) << "raft " << raft;
+        EXPECT_NEAR(rest.angles[0], 0.0, 0.5) << "raft " << raft;
+        EXPECT_NEAR(rest.angles[2], 0.0, 0.5) << "raft " << raft;
+    }
+    // The cube tips onto an edge: its centre rests at sqrt(2) - sqrt(1.2).
+    EXPECT_NEAR(run.at(3600, 4).position[1], std::sqrt(2.0) - std::sqrt(1.2), 0.01);
+    float tilt = std::fabs(std::fmod(std::fabs(run.at(3600, 4).angles[0]), 90.0f));
+    EXPECT_NEAR(tilt, 45.0, 1.0) << "edge down, the cube is turned 45 degrees";
+}
+
+TEST(MaterialGroupsExample, BoxesOfGroupsThatDoNotCollidePassThroughEachOther) {
+    RunResult run = runExample("material_groups.dba", 120);
+    EXPECT_NEAR(run.at(120, 2).position[1], 1.0, 0.02) << "the red box rests on the floor";
+    // The blue box falls freely from y = 5, through the floor.
+    EXPECT_NEAR(run.at(60, 3).position[1], 5.0 - freeFallDrop(20, 60), 0.02 * freeFallDrop(20, 60));
+    EXPECT_NEAR(run.at(120, 3).position[1], 5.0 - freeFallDrop(20, 120), 0.02 * freeFallDrop(20, 120));
+    // Its centre passes y = -1 after a drop of 6, at sqrt(2 * 6 / 20) s.
+    std::vector<std::string> through = linesStarting(run.out, "frame ");
+    int frame = 0;
+    for (const std::string& line : through) {
+        if (line.find("below the floor") != std::string::npos) std::sscanf(line.c_str(), "frame %d", &frame);
+    }
+    EXPECT_NEAR(frame, std::sqrt(2.0 * 6.0 / 20.0) * 60.0, 1.0) << run.out;
+}
+
+TEST(ContactReportExample, TheLandingIsReportedOnceWithItsSpeed) {
+    RunResult run = runExample("contact_report.dba", 120);
+    std::vector<std::string> contacts = linesStarting(run.out, "contact at frame ");
+    ASSERT_EQ(contacts.size(), 1u) << run.out;
+    int frame = 0;
+    float px, py, pz, nx, ny, nz, speed;
+    ASSERT_EQ(std::sscanf(contacts[0].c_str(), "contact at frame %d: point (%f, %f, %f), normal (%f, %f, %f), speed %f",
+                          &frame, &px, &py, &pz, &nx, &ny, &nz, &speed),
+              8)
+        << contacts[0];
+    // Lowest face 4 above the floor: it lands at sqrt(2 * 4 / 20) s, frame
+    // 37.9; the contact is found in the step after the one that reaches it.
+    const double landing = std::sqrt(2.0 * 4.0 / 20.0);
+    EXPECT_NEAR(frame, landing * 60.0, 1.5);
+    EXPECT_NEAR(speed, 20.0 * landing, 0.05 * 20.0 * landing);
+    EXPECT_NEAR(std::fabs(ny), 1.0, 1e-3);
+    EXPECT_NEAR(nx, 0.0, 1e-3);
+    EXPECT_NEAR(nz, 0.0, 1e-3);
+    EXPECT_NEAR(py, 0.0, 0.15) << "at the floor's top face";
+    EXPECT_LE(std::fabs(px), 1.001f);
+    EXPECT_LE(std::fabs(pz), 1.001f);
+    EXPECT_NEAR(run.at(120, 2).position[1], 1.0, 0.02);
+}
+
+}  // namespace

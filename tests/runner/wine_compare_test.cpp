@@ -1,0 +1,38 @@
+// The Windows runner under Wine and the native runner print the same
+// output and write the same trace, byte for byte, for every example.
+#include <gtest/gtest.h>
+
+#include "runner_process.h"
+
+namespace {
+
+struct Example {
+    const char* file;
+    int frames;
+};
+
+class SameAsNativeTest : public testing::TestWithParam<Example> {};
+
+TEST_P(SameAsNativeTest, TraceAndOutputMatch) {
+    std::string path = kwzrun_test::examplePath(GetParam().file);
+    std::vector<std::string> args = {"--frames", std::to_string(GetParam().frames)};
+    kwzrun_test::RunResult windows = kwzrun_test::runProgramFile(path, args);
+    kwzrun_test::RunResult native = kwzrun_test::runProgramFile(path, args, {KWZRUN_NATIVE});
+    ASSERT_EQ(windows.exitStatus, 0) << windows.err;
+    ASSERT_EQ(native.exitStatus, 0) << native.err;
+    EXPECT_FALSE(native.traceText.empty());
+    EXPECT_TRUE(windows.traceText == native.traceText) << "the traces differ";
+    EXPECT_EQ(windows.out, native.out);
+    EXPECT_EQ(windows.err, native.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, SameAsNativeTest,
+                         testing::Values(Example{"falling_boxes.dba", 600}, Example{"force_modes.dba", 120},
+                                         Example{"floating_boxes.dba", 3600}, Example{"material_groups.dba", 120},
+                                         Example{"contact_report.dba", 120}),
+                         [](const testing::TestParamInfo<Example>& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
