@@ -9,6 +9,7 @@
 #include "framework.h"
 #include "host/objects.h"
 #include "reference_scenes.h"
+#include "reference_words.h"
 #include "wine_plugin.h"
 
 using kwz_wine::Plugin;
@@ -53,9 +54,22 @@ WINE_TEST(VectorRegistersReturnTheBitsSet) {
 WINE_TEST(BuildMatrixGivesTheNativeBits) {
     Plugin kwz;
     ASSERT_TRUE(kwz.ready());
-    for (const reference::MatrixCase& c : reference::kMatrixCases) {
-        EXPECT_EQ(reference::builtMatrix(kwz, c), reference::expectedMatrix(c));
+    for (int c = 0; c < reference::kMatrixCaseCount; ++c) {
+        EXPECT_EQ(reference::builtMatrix(kwz, reference::kMatrixCases[c]), reference::wordList(reference::kMatrixWords[c]));
     }
+}
+
+// The whole chain, engine and host included: the box falls, lands and comes
+// to rest exactly as in the native build, and its DBPro object, moved through
+// DBProBasic3DDebug.dll, stands where the body is.
+WINE_TEST(FallingBoxGivesTheNativeBits) {
+    Plugin kwz;
+    ASSERT_TRUE(kwz.ready());
+    reference::SceneWords words = reference::fallingBox(kwz);
+    EXPECT_EQ(words.positions, reference::wordList(reference::kScenePositionWords));
+    EXPECT_EQ(words.rotation, reference::wordList(reference::kSceneRotationWords));
+    EXPECT_EQ(words.objectPlace, reference::wordList(reference::kSceneObjectWords));
+    EXPECT_TRUE(errorBoxes().empty());
 }
 
 // The error box reaches MessageBoxA with no owner, the caption, the error
