@@ -121,3 +121,20 @@ WINE_TEST(MissingObjectLibraryIsReportedOnce) {
     hostSetModuleHandle(HOST_OBJECT_MODULE_OFFSET, objectLibrary);
     EXPECT_EQ(hostCallCount(), 0);
 }
+
+// Unloading runs the shut-down and releases KWZ.dll; the next load starts
+// from the start-up state, as every case here relies on.
+WINE_TEST(EveryLoadStartsFresh) {
+    {
+        Plugin first;
+        ASSERT_TRUE(first.ready());
+        first.call("KWZ_SetVector", 1.0f, 2.0f, 3.0f, 4.0f);
+        first.call("KWZ_NewtonCreate");
+    }
+    EXPECT_TRUE(GetModuleHandleA("KWZ.dll") == nullptr);
+    Plugin second;
+    ASSERT_TRUE(second.ready());
+    EXPECT_EQ(second.call("KWZ_GetVector_X"), 0u);
+    second.call("KWZ_NewtonDestroy");
+    EXPECT_EQ(errorTexts(), std::vector<std::string>{"Newton world does not exist!"});
+}
