@@ -8,6 +8,9 @@ namespace kwzrun {
 namespace {
 
 constexpr int kMaxDepth = 200;
+// Evaluating and freeing a tree recurse once per level; a long chain such as
+// 1 + 1 + ... + 1 is as tall as it is long, so its height is bounded too.
+constexpr int kMaxHeight = 1000;
 
 struct BinarySymbol {
     const char* text;
@@ -153,6 +156,7 @@ ExprPtr Parser::parseBinaryLevel(int level) {
             e->op = Operator::Not;
             e->pos = pos;
             e->type = ValueType::Int;
+            e->height = operand->height + 1;
             e->children.push_back(std::move(operand));
             return e;
         }
@@ -194,6 +198,7 @@ ExprPtr Parser::parseUnary() {
     e->op = Operator::Negate;
     e->pos = pos;
     e->type = operand->type;
+    e->height = operand->height + 1;
     e->children.push_back(std::move(operand));
     return e;
 }
@@ -229,11 +234,17 @@ ExprPtr Parser::combine(Operator op, SourcePos pos, ExprPtr left, ExprPtr right)
         bool bothInt = left->type == ValueType::Int && right->type == ValueType::Int;
         type = bothInt ? ValueType::Int : ValueType::Float;
     }
+    int height = 1 + std::max(left->height, right->height);
+    if (height > kMaxHeight) {
+        fail(pos, "expression is too long");
+        return nullptr;
+    }
     auto e = std::make_unique<Expr>();
     e->kind = ExprKind::Binary;
     e->op = op;
     e->pos = pos;
     e->type = type;
+    e->height = height;
     e->children.push_back(std::move(left));
     e->children.push_back(std::move(right));
     return e;
@@ -305,6 +316,7 @@ ExprPtr Parser::parseArrayElement(const Token& name) {
             fail(index->pos, "an array index must be a number, not a string");
             return nullptr;
         }
+        e->height = std::max(e->height, index->height + 1);
     }
     return e;
 }
@@ -335,7 +347,10 @@ ExprPtr Parser::parseCall(const std::string& name, SourcePos pos, bool wantValue
     }
     const std::vector<CommandRow>& rows = *catalog_.find(name);
     std::vector<ValueType> types;
-    for (const ExprPtr& arg : e->children) types.push_back(arg->type);
+    for (const ExprPtr& arg : e->children) {
+        types.push_back(arg->type);
+        e->height = std::max(e->height, arg->height + 1);
+    }
     e->row = chooseRow(rows, types, wantValue);
     if (e->row == nullptr) {
         const std::string& shown = rows.front().displayName;

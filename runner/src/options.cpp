@@ -13,6 +13,8 @@ const char* const kUsage =
     "  --picture FILE.svg draw the objects at the last frame, with their paths\n"
     "  --max-steps N      stop a program that runs N statements (default 200000000)\n"
     "  --plugin PATH      the plug-in module to load (native build)\n"
+    "timer() runs on a headless clock that advances one frame period (sync rate,\n"
+    "60 by default) per sync, so runs repeat exactly.\n"
     "Exit status: 0 when the program ends or reaches its frames, 2 for a faulty\n"
     "program (file:line:column: message on stderr), 1 when the run cannot start.\n";
 

@@ -22,7 +22,7 @@ private:
         BlockKind kind;
         SourcePos pos;
         int start = 0;            // first instruction of a loop body
-        int pendingJump = -1;     // if/else: the jump to patch at else/endif
+        int pendingJump = -1;     // the jump to patch at the closer: if/else's skip, for's ForInit, while's test
         int forSlot = -1;         // for: the loop variable
         std::vector<int> exits;   // loops: exit jumps to patch at the end
     };

@@ -25,6 +25,7 @@ struct Expr {
     int slot = 0;                     // Variable: variable slot; ArrayElement: array slot
     Operator op = Operator::Add;      // Unary, Binary
     const CommandRow* row = nullptr;  // Call
+    int height = 1;                   // levels of the tree below and including this node
     std::vector<std::unique_ptr<Expr>> children;  // operands, indices or arguments
 };
 

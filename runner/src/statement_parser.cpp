@@ -339,8 +339,7 @@ bool Parser::parseLoopStart(BlockKind kind, SourcePos pos) {
 }
 
 bool Parser::parseLoopEnd(BlockKind kind, SourcePos pos) {
-    static const char* const closers[] = {"", "", "", "endwhile", "until", "loop"};
-    if (!closeBlock(kind, pos, closers[static_cast<int>(kind)])) return false;
+    if (!closeBlock(kind, pos, blockCloser(static_cast<int>(kind)))) return false;
     Block block = std::move(blocks_.back());
     blocks_.pop_back();
     if (kind == BlockKind::Repeat) {

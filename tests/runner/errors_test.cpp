@@ -80,6 +80,19 @@ const ErrorCase kErrorCases[] = {
 INSTANTIATE_TEST_SUITE_P(Programs, ErrorsTest, testing::ValuesIn(kErrorCases),
                          [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
+TEST(ErrorsTest, AnExpressionTooLongToEvaluateSafelyIsRefused) {
+    ProgramHarness harness;
+    std::string chain = "a = 1";
+    for (int i = 0; i < 5000; ++i) chain += " + 1";
+    Outcome outcome = harness.run(chain + "\n");
+    ASSERT_FALSE(outcome.parsed);
+    EXPECT_NE(outcome.error.message.find("expression is too long"), std::string::npos) << outcome.error.message;
+    // A long chain within the bound still works.
+    std::string shorter = "a = 1";
+    for (int i = 0; i < 900; ++i) shorter += " + 1";
+    EXPECT_EQ(harness.run(shorter + " : print a\n").output, "901\n");
+}
+
 TEST(ErrorsTest, StringsCannotGrowWithoutBound) {
     ProgramHarness harness;
     Outcome outcome = harness.run("a$ = \"xxxxxxxxxxxxxxxx\"\ndo\na$ = a$ + a$\nloop\n");
