@@ -15,3 +15,7 @@ cmake --build --preset sanitize -j"$jobs" --target plugin_tests engine_tests
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
 ctest --preset windows -j"$jobs"
+# The Windows runner against the native one: the same programs, the same traces.
+cmake --preset native -DKWZ_WINDOWS_RUNNER="$PWD/build/windows/bin/kwzrun.exe" >/dev/null
+cmake --build --preset native -j"$jobs" --target runner_wine_tests
+ctest --preset native -R '^wine\.'

@@ -56,6 +56,16 @@ TEST(FallingBoxesExample, BoxesAndSpheresComeToRestOnTheFloor) {
     }
     EXPECT_EQ(run.at(300, 1).position[1], -0.5f) << "the static floor does not move";
     EXPECT_EQ(linesStarting(run.out, "frame ").size(), 5u) << run.out;
+    EXPECT_EQ(linesStarting(run.out, "  object ").size(), 35u) << run.out;
+    // Each falling object reports its landing once, at the floor's top face;
+    // the contact lies midway between the surfaces, which at up to 20 units/s
+    // overlap by at most a frame's travel on the step they meet.
+    std::vector<std::string> landings = linesStarting(run.out, "landed: object ");
+    ASSERT_EQ(landings.size(), 6u) << run.out;
+    for (const std::string& line : landings) {
+        double contactY = std::atof(line.substr(line.rfind('=') + 1).c_str());
+        EXPECT_NEAR(contactY, 0.0, 0.5 * 20.0 / 60.0) << line;
+    }
 }
 
 TEST(ForceModesExample, EachModeMovesItsBodyAsTheFormulaSays) {
