@@ -55,7 +55,8 @@ WINE_TEST(BuildMatrixGivesTheNativeBits) {
     Plugin kwz;
     ASSERT_TRUE(kwz.ready());
     for (int c = 0; c < reference::kMatrixCaseCount; ++c) {
-        EXPECT_EQ(reference::builtMatrix(kwz, reference::kMatrixCases[c]), reference::wordList(reference::kMatrixWords[c]));
+        EXPECT_EQ(reference::builtMatrix(kwz, reference::kMatrixCases[c]),
+                  reference::wordList(reference::kMatrixWords[c]));
     }
 }
 
@@ -110,7 +111,8 @@ WINE_TEST(MissingObjectLibraryIsReportedOnce) {
         if (kwz.ready()) {
             hostMakeObjectBox(7, 1.0f, 1.0f, 1.0f);
             kwz.call("KWZ_NewtonCreate");
-            int body = static_cast<int>(kwz.call("KWZ_NewtonCreateBody", static_cast<int>(kwz.call("KWZ_NewtonCreateBox", 1.0f, 1.0f, 1.0f))));
+            int box = static_cast<int>(kwz.call("KWZ_NewtonCreateBox", 1.0f, 1.0f, 1.0f));
+            int body = static_cast<int>(kwz.call("KWZ_NewtonCreateBody", box));
             kwz.call("KWZ_BodySetDBProData", body, 7);
             kwz.call("KWZ_BodySetDBProData", body, 7);
             EXPECT_EQ(kwz.call("KWZ_GetDBPro", body), 0u);

@@ -37,7 +37,9 @@ Measured measure() {
     Measured m;
     {
         Plugin kwz;
-        for (const reference::MatrixCase& c : reference::kMatrixCases) m.matrices.push_back(reference::builtMatrix(kwz, c));
+        for (const reference::MatrixCase& c : reference::kMatrixCases) {
+            m.matrices.push_back(reference::builtMatrix(kwz, c));
+        }
     }
     Plugin kwz;
     m.scene = reference::fallingBox(kwz);
@@ -65,14 +67,16 @@ bool writeReferenceWords(const Measured& m) {
                  "inline const uint32_t kMatrixWords[%zu][16] = {\n",
                  m.matrices.size());
     for (size_t i = 0; i < m.matrices.size(); ++i) {
-        std::fprintf(out, "    {%s}%s\n", arrayText(m.matrices[i], "     ").c_str(), i + 1 < m.matrices.size() ? "," : "};");
+        const char* end = i + 1 < m.matrices.size() ? "," : "};";
+        std::fprintf(out, "    {%s}%s\n", arrayText(m.matrices[i], "     ").c_str(), end);
     }
     const std::pair<const char*, const std::vector<uint32_t>*> scene[] = {
         {"kScenePositionWords", &m.scene.positions},
         {"kSceneRotationWords", &m.scene.rotation},
         {"kSceneObjectWords", &m.scene.objectPlace}};
     for (const auto& part : scene) {
-        std::fprintf(out, "\ninline const uint32_t %s[] = {\n    %s};\n", part.first, arrayText(*part.second, "    ").c_str());
+        std::fprintf(out, "\ninline const uint32_t %s[] = {\n    %s};\n", part.first,
+                     arrayText(*part.second, "    ").c_str());
     }
     std::fprintf(out, "\n}  // namespace reference\n");
     return std::fclose(out) == 0;
@@ -102,7 +106,9 @@ TEST(NativeReference, ScenesGiveTheReferenceWords) {
     }
     SCOPED_TRACE("if the engine's results changed on purpose, run this test with KWZ_UPDATE_REFERENCE=1");
     ASSERT_EQ(m.matrices.size(), static_cast<size_t>(reference::kMatrixCaseCount));
-    for (int i = 0; i < reference::kMatrixCaseCount; ++i) EXPECT_EQ(m.matrices[i], reference::wordList(reference::kMatrixWords[i]));
+    for (int i = 0; i < reference::kMatrixCaseCount; ++i) {
+        EXPECT_EQ(m.matrices[i], reference::wordList(reference::kMatrixWords[i]));
+    }
     EXPECT_EQ(m.scene.positions, reference::wordList(reference::kScenePositionWords));
     EXPECT_EQ(m.scene.rotation, reference::wordList(reference::kSceneRotationWords));
     EXPECT_EQ(m.scene.objectPlace, reference::wordList(reference::kSceneObjectWords));
@@ -117,7 +123,9 @@ TEST(NativeReference, MatrixWordsAreTheRotationAndPosition) {
         double rows[3][3];
         rotationRows(k.angles, rows);
         for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) EXPECT_NEAR(m[4 * i + j], rows[i][j], 5e-7) << "case " << c << " " << i << "," << j;
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_NEAR(m[4 * i + j], rows[i][j], 5e-7) << "case " << c << " " << i << "," << j;
+            }
             EXPECT_EQ(m[4 * i + 3], 0.0f);
             EXPECT_EQ(m[12 + i], k.position[i]);
         }

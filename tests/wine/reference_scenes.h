@@ -77,17 +77,22 @@ std::vector<uint32_t> register1(Plugin& kwz) {
 }
 
 template <typename Plugin>
+int makeBox(Plugin& kwz, float x, float y, float z) {
+    return static_cast<int>(kwz.call("KWZ_NewtonCreateBox", x, y, z));
+}
+
+template <typename Plugin>
 SceneWords fallingBox(Plugin& kwz) {
     hostMakeObjectBox(1, 20.0f, 1.0f, 20.0f);
     hostMakeObjectBox(2, 1.0f, 1.0f, 1.0f);
     kwz.call("KWZ_NewtonCreate");
 
-    int floor = static_cast<int>(kwz.call("KWZ_NewtonCreateBody", static_cast<int>(kwz.call("KWZ_NewtonCreateBox", 20.0f, 1.0f, 20.0f))));
+    int floor = static_cast<int>(kwz.call("KWZ_NewtonCreateBody", makeBox(kwz, 20.0f, 1.0f, 20.0f)));
     kwz.call("KWZ_BodySetDBProData", floor, 1);
     kwz.call("KWZ_BuildMatrix", 0.0f, 0.0f, 0.0f, 0.0f, -0.5f, 0.0f);
     kwz.call("KWZ_NewtonBodySetMatrix", floor);
 
-    int box = static_cast<int>(kwz.call("KWZ_NewtonCreateBody", static_cast<int>(kwz.call("KWZ_NewtonCreateBox", 1.0f, 1.0f, 1.0f))));
+    int box = static_cast<int>(kwz.call("KWZ_NewtonCreateBody", makeBox(kwz, 1.0f, 1.0f, 1.0f)));
     kwz.call("KWZ_BodySetDBProData", box, 2);
     kwz.call("KWZ_NewtonBodySetTransformCallback", box);
     kwz.call("KWZ_CalculateMIBoxSolid", 1.0f, 1.0f, 1.0f, 1.0f);

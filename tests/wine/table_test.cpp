@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -32,7 +33,9 @@ std::string decorationOfLetters(const Row& row, const std::string& allLetters) {
 }
 
 BOOL CALLBACK collectBlock(HMODULE, LPCSTR, LPSTR name, LONG_PTR blocks) {
-    if (IS_INTRESOURCE(name)) reinterpret_cast<std::vector<int>*>(blocks)->push_back(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
+    if (IS_INTRESOURCE(name)) {
+        reinterpret_cast<std::vector<int>*>(blocks)->push_back(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
+    }
     return TRUE;
 }
 
@@ -84,7 +87,8 @@ WINE_TEST(RowsAreReadableAsTheCompilerReadsThem) {
             continue;
         }
         size_t second = row.find('%', first + 1);
-        std::string letters = row.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+        size_t lettersEnd = second == std::string::npos ? row.size() : second;
+        std::string letters = row.substr(first + 1, lettersEnd - first - 1);
         if (first == 0) FAIL(where + "empty name");
         if (letters.empty()) FAIL(where + "empty letters");
         if (row.compare(0, 4, "KWZ_") != 0) FAIL(where + "name without KWZ_");
@@ -130,12 +134,14 @@ WINE_TEST(ModulesImportOnlyWindowsAndEachOther) {
     ASSERT_TRUE(kwz.ready());
     const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "msvcrt.dll", "newton.dll",
                                            "dbprocore.dll", "dbprobasic3ddebug.dll"};
-    for (const char* module : {"KWZ.dll", "Newton.dll", "DBProCore.dll", "DBProBasic3DDebug.dll", static_cast<const char*>(nullptr)}) {
+    const char* const modules[] = {"KWZ.dll", "Newton.dll", "DBProCore.dll", "DBProBasic3DDebug.dll", nullptr};
+    for (const char* module : modules) {
         HMODULE handle = GetModuleHandleA(module);
         ASSERT_TRUE(handle != nullptr);
         for (std::string imported : pe::importedLibraries(handle)) {
-            std::transform(imported.begin(), imported.end(), imported.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-            if (allowed.count(imported) == 0) FAIL(std::string(module != nullptr ? module : "the test host") + " imports " + imported);
+            for (char& c : imported) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (allowed.count(imported) != 0) continue;
+            FAIL(std::string(module != nullptr ? module : "the test host") + " imports " + imported);
         }
     }
 }

@@ -73,20 +73,16 @@ uint32_t Plugin::invoke(const char* name, const char* letters, const uint32_t* w
     for (const Row& row : rows_) {
         if (row.name != name || row.letters != letters || row.function == nullptr) continue;
         // cdecl with 32-bit arguments: every row is callable as N words.
+        using W = uint32_t;
         void* f = row.function;
         switch (count) {
-            case 0: return reinterpret_cast<uint32_t (*)()>(f)();
-            case 1: return reinterpret_cast<uint32_t (*)(uint32_t)>(f)(w[0]);
-            case 2: return reinterpret_cast<uint32_t (*)(uint32_t, uint32_t)>(f)(w[0], w[1]);
-            case 3: return reinterpret_cast<uint32_t (*)(uint32_t, uint32_t, uint32_t)>(f)(w[0], w[1], w[2]);
-            case 4:
-                return reinterpret_cast<uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t)>(f)(w[0], w[1], w[2], w[3]);
-            case 5:
-                return reinterpret_cast<uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(f)(
-                    w[0], w[1], w[2], w[3], w[4]);
-            case 6:
-                return reinterpret_cast<uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(f)(
-                    w[0], w[1], w[2], w[3], w[4], w[5]);
+            case 0: return reinterpret_cast<W (*)()>(f)();
+            case 1: return reinterpret_cast<W (*)(W)>(f)(w[0]);
+            case 2: return reinterpret_cast<W (*)(W, W)>(f)(w[0], w[1]);
+            case 3: return reinterpret_cast<W (*)(W, W, W)>(f)(w[0], w[1], w[2]);
+            case 4: return reinterpret_cast<W (*)(W, W, W, W)>(f)(w[0], w[1], w[2], w[3]);
+            case 5: return reinterpret_cast<W (*)(W, W, W, W, W)>(f)(w[0], w[1], w[2], w[3], w[4]);
+            case 6: return reinterpret_cast<W (*)(W, W, W, W, W, W)>(f)(w[0], w[1], w[2], w[3], w[4], w[5]);
             default: break;
         }
     }
