@@ -54,23 +54,24 @@ constexpr float kDefaultFreezeSpeed2 = 0.01f;
 constexpr float kDefaultFreezeOmega2 = 0.01f;
 constexpr int kDefaultFreezeFrames = 10;
 
-// Sequential impulses: velocity iterations per sub-step (all rows), then
-// position iterations on the split (pseudo-velocity) rows that remove
-// penetration without adding kinetic energy (Bullet's split impulse).
-constexpr int kVelocityIterations = 10;
-constexpr int kPositionIterations = 4;
+// Solver (soft step): each world sub-step is solved in kSolverSubSteps
+// solver sub-steps of one biased pass and kRelaxIterations unbiased passes.
+constexpr int kSolverSubSteps = 8;
+constexpr int kRelaxIterations = 1;
 
-// Penetration left uncorrected (metres): it keeps resting contacts touching
+// Penetration left uncorrected (metres): resting contacts keep touching
 // from step to step. Small, because a stack of n boxes sinks by n times it.
 constexpr float kLinearSlop = 0.0002f;
-// Fastest pseudo-velocity of penetration correction (m/s), so deep overlaps
-// are pushed apart over several steps instead of exploding.
-constexpr float kMaxCorrectionSpeed = 2.0f;
-// Fraction of the penetration (beyond the slop) removed per sub-step is
-// kCorrectionPerSoftness * softness, at most kMaxCorrectionFraction. The
-// default softness 0.1 gives 0.2 (the classic Baumgarte factor).
-constexpr float kCorrectionPerSoftness = 2.0f;
-constexpr float kMaxCorrectionFraction = 0.8f;
+// Fastest push-out of penetration (m/s), so deep overlaps part over several
+// steps instead of exploding.
+constexpr float kMaxPushSpeed = 3.0f;
+// Contact stiffness: a spring of kContactHertzPerSoftness * softness Hz
+// (default softness 0.1: 30 Hz), at most kMaxContactHertzFraction of the
+// solver sub-step rate, damped by kContactDampingRatio (overdamped: no
+// bounce from the correction).
+constexpr float kContactHertzPerSoftness = 3000.0f;
+constexpr float kMaxContactHertzFraction = 0.25f;
+constexpr float kContactDampingRatio = 10.0f;
 
 // Contacts closing slower than this (m/s) do not bounce, so resting bodies
 // do not hop on their own weight.
@@ -81,6 +82,9 @@ constexpr float kStaticSlipSpeed = 0.05f;
 // A contact point counts as touching (and reaches the contact callbacks)
 // when its gap is below kTouchingGap (metres) or closes within the sub-step.
 constexpr float kTouchingGap = 0.001f;
+// A contact point whose feature id is new takes the warm-start impulse of the
+// last sub-step's nearest point within this distance (metres).
+constexpr float kWarmStartDistance = 0.05f;
 // Most contact points kept for one pair of bodies (compounds give several
 // per child pair).
 constexpr int kMaxPairPoints = 16;

@@ -65,6 +65,8 @@ void setBodyTransform(Body& body, const Transform& t) {
 void updateWorldInertia(Body& body) { body.invInertiaWorld = rotateInertia(body.rotation, body.invInertia); }
 
 void integrateVelocity(Body& body, float dt) {
+    body.stepVelocity = body.velocity;
+    body.stepOmega = body.omega;
     body.velocity += body.force * (body.invMass * dt);
     body.omega += body.invInertiaWorld * body.torque * dt;
     body.velocity *= 1.0f / (1.0f + body.linearDamping * dt);
@@ -73,6 +75,19 @@ void integrateVelocity(Body& body, float dt) {
     local.y *= 1.0f / (1.0f + body.angularDamping.y * dt);
     local.z *= 1.0f / (1.0f + body.angularDamping.z * dt);
     body.omega = body.rotation * local;
+}
+
+void integratePlacement(Body& body, const Vec3& displacement, const Vec3& rotation) {
+    body.position += displacement;
+    // Exact rotation by the rotation vector: q' = (cos(a/2), sin(a/2) axis) q.
+    float angle = length(rotation);
+    if (angle > 0.0f) {
+        float s = std::sin(0.5f * angle) / angle;
+        Quat turn{rotation.x * s, rotation.y * s, rotation.z * s, std::cos(0.5f * angle)};
+        body.orientation = normalize(turn * body.orientation);
+        body.rotation = toMatrix(body.orientation);
+    }
+    updateWorldInertia(body);
 }
 
 void applyPointVelocityChange(Body& body, const Vec3& deltaVelocity, const Vec3& point) {

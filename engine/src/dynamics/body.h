@@ -36,6 +36,11 @@ struct Body {
 
     Vec3 velocity;
     Vec3 omega;
+    // Velocities at the start of the sub-step. velocity and omega hold the
+    // forces' prediction while contacts are measured; the solver starts
+    // from these and integrates the forces in its own sub-steps.
+    Vec3 stepVelocity;
+    Vec3 stepOmega;
     Vec3 force;   // accumulators, cleared before the force callback
     Vec3 torque;
 
@@ -69,11 +74,14 @@ struct Body {
     bool destroyed = false;      // destruction under way or pending
     bool movedInUpdate = false;  // integrated during the current update
     bool proxyMoved = false;     // fat box re-inserted: look for new pairs
-    int restFrames = 0;          // consecutive sub-steps below the freeze thresholds
+    bool restlessInUpdate = false;  // some sub-step of this update moved it
+    int restFrames = 0;             // consecutive updates at rest
+    Vec3 updateStartVelocity;       // at the start of the update: a body
+    Vec3 updateStartOmega;          // still accelerating is not at rest
 
     ContactEdge* contacts = nullptr;
     int solverIndex = 0;  // 0: the shared static body of the solver
-    int island = -1;      // union-find parent while islands are built
+    int island = -1;      // index among the simulated bodies while islands are built
 
     Body();
     bool isStatic() const { return invMass == 0.0f; }
@@ -89,9 +97,11 @@ void updateWorldInertia(Body& body);
 inline Vec3 pointVelocity(const Body& body, const Vec3& p) {
     return body.velocity + cross(body.omega, p - body.position);
 }
-// Gravity and other forces into velocity, then damping (implicit, so any
-// damping in [0, 1] is stable).
+// Keeps the velocities in stepVelocity and stepOmega, then predicts them
+// with the forces and damping (implicit, so any damping in [0, 1] is stable).
 void integrateVelocity(Body& body, float dt);
+// Moves the body by a displacement and a rotation vector.
+void integratePlacement(Body& body, const Vec3& displacement, const Vec3& rotation);
 // Applies the velocity change wanted at world point p (solves the point's
 // effective-mass matrix K j = dv for the impulse j).
 void applyPointVelocityChange(Body& body, const Vec3& deltaVelocity, const Vec3& point);

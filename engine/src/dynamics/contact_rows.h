@@ -1,6 +1,6 @@
-// Contact points as solver rows: per point two friction rows, then the
-// normal row that bounds them (friction is solved first, against the normal
-// impulse of the previous iteration, as in Box2D).
+// Contact points as solver rows: per point the normal row (unilateral, soft
+// penetration recovery, speculative when apart, restitution), then two
+// friction rows bounded by the normal row's impulse.
 #pragma once
 
 #include "dynamics/solver.h"
@@ -8,10 +8,13 @@
 
 namespace engine {
 
+// Stiffness of a contact of the given softness at the solver's sub-step (s).
+float contactHertz(float softness, float solverSubStep);
 // Adds the rows of the contact's points and returns the index of the first;
-// rows come in threes (tangent0, tangent1, normal), one three for each of
+// rows come in threes (normal, tangent0, tangent1), one three for each of
 // the first *rowPoints points.
-int addContactRows(Solver& solver, const Contact& contact, const ContactPointState* points, float dt, int* rowPoints);
+int addContactRows(Solver& solver, const Contact& contact, const ContactPointState* points, float solverSubStep,
+                   int* rowPoints);
 // Copies the solved impulses back into the points for the next warm start.
 void storeContactImpulses(const Solver& solver, int firstRow, int rowPoints, ContactPointState* points);
 

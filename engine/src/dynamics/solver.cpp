@@ -1,5 +1,7 @@
 #include "dynamics/solver.h"
 
+#include <cmath>
+
 #include "dynamics/body.h"
 
 namespace engine {
@@ -7,116 +9,191 @@ namespace engine {
 namespace {
 // Rows whose J M^-1 J^T is below this act on nothing that can move.
 constexpr float kMinRowMass = 1.0e-12f;
+constexpr float kTwoPi = 6.2831853f;
 
 float clampImpulse(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 }  // namespace
 
-Solver::Solver(Allocator* allocator) : bodies_(allocator), rows_(allocator) {}
+Softness makeSoftness(float hertz, float dampingRatio, float h) {
+    if (hertz <= 0.0f) return Softness{0.0f, 1.0f, 0.0f};
+    float omega = kTwoPi * hertz;
+    float a1 = 2.0f * dampingRatio + h * omega;
+    float a2 = h * omega * a1;
+    float a3 = 1.0f / (1.0f + a2);
+    return Softness{omega / a1, a2 * a3, a3};
+}
+
+Solver::Solver(Allocator* allocator) : bodies_(allocator), motions_(allocator), rows_(allocator) {}
 
 void Solver::reset() {
     bodies_.clear();
+    motions_.clear();
     rows_.clear();
     bodies_.push_back(SolverBody{});
+    motions_.push_back(SolverBodyMotion{});
 }
 
 int Solver::addBody(const Body& body) {
     SolverBody b;
-    b.velocity = body.velocity;
-    b.omega = body.omega;
+    b.velocity = body.stepVelocity;
+    b.omega = body.stepOmega;
     b.invMass = body.invMass;
-    b.invInertia = body.invInertiaWorld;
+    SolverBodyMotion m;
+    m.linearAcceleration = body.force * body.invMass;
+    m.angularAcceleration = body.invInertiaWorld * body.torque;
+    m.linearDampingRate = body.linearDamping;
+    m.angularDampingRate = body.angularDamping;
+    m.rotation = body.rotation;
+    m.invInertia = body.invInertiaWorld;
     int index = bodies_.size();
     bodies_.push_back(b);
-    return bodies_.size() == index + 1 ? index : 0;
+    motions_.push_back(m);
+    if (bodies_.size() != index + 1 || motions_.size() != index + 1) {
+        if (bodies_.size() == index + 1) bodies_.pop_back();
+        return 0;
+    }
+    return index;
 }
 
 int Solver::addRow(const SolverRow& source) {
     SolverRow row = source;
-    const SolverBody& a = bodies_[row.bodyA];
-    const SolverBody& b = bodies_[row.bodyB];
-    row.angularMassA = a.invInertia * row.angularA;
-    row.angularMassB = b.invInertia * row.angularB;
-    float k = a.invMass * dot(row.linearA, row.linearA) + dot(row.angularA, row.angularMassA) +
-              b.invMass * dot(row.linearB, row.linearB) + dot(row.angularB, row.angularMassB);
+    row.angularMassA = motions_[row.bodyA].invInertia * row.angularA;
+    row.angularMassB = motions_[row.bodyB].invInertia * row.angularB;
+    float k = (bodies_[row.bodyA].invMass + bodies_[row.bodyB].invMass) * dot(row.linear, row.linear) +
+              dot(row.angularA, row.angularMassA) + dot(row.angularB, row.angularMassB);
     if (!(k > kMinRowMass)) return -1;
     row.effectiveMass = 1.0f / k;
+    row.maxImpulse = 0.0f;
     int index = rows_.size();
     rows_.push_back(row);
     return rows_.size() == index + 1 ? index : -1;
 }
 
-float Solver::rowVelocity(const SolverRow& row) const {
-    const SolverBody& a = bodies_[row.bodyA];
-    const SolverBody& b = bodies_[row.bodyB];
-    return dot(row.linearA, a.velocity) + dot(row.angularA, a.omega) + dot(row.linearB, b.velocity) +
-           dot(row.angularB, b.omega);
+float Solver::rowVelocity(const SolverRow& row, const SolverBody& a, const SolverBody& b) const {
+    return dot(row.linear, b.velocity - a.velocity) + dot(row.angularA, a.omega) + dot(row.angularB, b.omega);
 }
 
-void Solver::setRowFromDescriptor(SolverRow& row, const RowDescriptor& d, float dt) const {
+float Solver::rowVelocity(const SolverRow& row) const { return rowVelocity(row, bodies_[row.bodyA], bodies_[row.bodyB]); }
+
+void Solver::setRowFromDescriptor(SolverRow& row, const RowDescriptor& d, float dt, int subSteps) const {
+    float h = dt / static_cast<float>(subSteps);
     row.velocityTarget = rowVelocity(row) + d.acceleration * dt;
-    row.lower = d.minFriction <= -kUnbounded ? -kUnbounded : d.minFriction * dt;
-    row.upper = d.maxFriction >= kUnbounded ? kUnbounded : d.maxFriction * dt;
+    row.lower = d.minFriction <= -kUnbounded ? -kUnbounded : d.minFriction * h;
+    row.upper = d.maxFriction >= kUnbounded ? kUnbounded : d.maxFriction * h;
     row.normalRow = -1;
+    row.hasPositionError = false;
 }
 
 void Solver::applyImpulse(const SolverRow& row, float impulse) {
     SolverBody& a = bodies_[row.bodyA];
     SolverBody& b = bodies_[row.bodyB];
-    a.velocity += row.linearA * (a.invMass * impulse);
+    a.velocity -= row.linear * (a.invMass * impulse);
     a.omega += row.angularMassA * impulse;
-    b.velocity += row.linearB * (b.invMass * impulse);
+    b.velocity += row.linear * (b.invMass * impulse);
     b.omega += row.angularMassB * impulse;
 }
 
-void Solver::applyPseudoImpulse(const SolverRow& row, float impulse) {
-    SolverBody& a = bodies_[row.bodyA];
-    SolverBody& b = bodies_[row.bodyB];
-    a.pseudoVelocity += row.linearA * (a.invMass * impulse);
-    a.pseudoOmega += row.angularMassA * impulse;
-    b.pseudoVelocity += row.linearB * (b.invMass * impulse);
-    b.pseudoOmega += row.angularMassB * impulse;
+void Solver::integrateVelocities(float h) {
+    // Body 0 is immovable and has nothing to integrate.
+    for (int i = 1; i < bodies_.size(); ++i) {
+        SolverBody& b = bodies_[i];
+        const SolverBodyMotion& m = motions_[i];
+        b.velocity += m.linearAcceleration * h;
+        b.omega += m.angularAcceleration * h;
+        b.velocity *= 1.0f / (1.0f + m.linearDampingRate * h);
+        Vec3 local = mulT(m.rotation, b.omega);
+        local.x *= 1.0f / (1.0f + m.angularDampingRate.x * h);
+        local.y *= 1.0f / (1.0f + m.angularDampingRate.y * h);
+        local.z *= 1.0f / (1.0f + m.angularDampingRate.z * h);
+        b.omega = m.rotation * local;
+    }
 }
 
-void Solver::solve(int velocityIterations, int positionIterations) {
+void Solver::integratePositions(float h) {
+    for (int i = 1; i < bodies_.size(); ++i) {
+        SolverBody& b = bodies_[i];
+        b.deltaPosition += b.velocity * h;
+        b.deltaRotation += b.omega * h;
+    }
+}
+
+void Solver::warmStart() {
+    for (SolverRow& row : rows_) {
+        if (row.impulse != 0.0f) applyImpulse(row, row.impulse);
+    }
+}
+
+void Solver::solveRows(float invH, float maxPushSpeed, bool useBias) {
     const int n = rows_.size();
     SolverRow* rows = rows_.data();
+    SolverBody* bodies = bodies_.data();
     for (int i = 0; i < n; ++i) {
-        if (rows[i].impulse != 0.0f) applyImpulse(rows[i], rows[i].impulse);
-    }
-    // Body 0 has zero inverse mass and inertia, so impulses never move it.
-    for (int it = 0; it < velocityIterations; ++it) {
-        for (int i = 0; i < n; ++i) {
-            SolverRow& row = rows[i];
-            float low = row.lower, high = row.upper;
-            if (row.normalRow >= 0) {
-                high = row.frictionCoefficient * rows[row.normalRow].impulse;
-                low = -high;
+        SolverRow& row = rows[i];
+        SolverBody& a = bodies[row.bodyA];
+        SolverBody& b = bodies[row.bodyB];
+        float jv = rowVelocity(row, a, b);
+        float bias = 0.0f;
+        float massScale = 1.0f;
+        float impulseScale = 0.0f;
+        if (row.hasPositionError) {
+            float c = row.positionError + dot(row.linear, b.deltaPosition - a.deltaPosition) +
+                      dot(row.angularA, a.deltaRotation) + dot(row.angularB, b.deltaRotation);
+            if (row.speculative && c > 0.0f) {
+                bias = c * invH;
+            } else if (useBias && c + row.allowedError < 0.0f) {
+                // Beyond the slop a soft spring pushes out; within it the row is
+                // a plain rigid velocity constraint.
+                bias = row.softness.biasRate * (c + row.allowedError);
+                if (bias < -maxPushSpeed) bias = -maxPushSpeed;
+                massScale = row.softness.massScale;
+                impulseScale = row.softness.impulseScale;
             }
-            float delta = row.effectiveMass * (row.velocityTarget - rowVelocity(row));
-            float total = clampImpulse(row.impulse + delta, low, high);
-            delta = total - row.impulse;
-            if (delta == 0.0f) continue;
-            row.impulse = total;
-            applyImpulse(row, delta);
         }
+        float low = row.lower, high = row.upper;
+        if (row.normalRow >= 0) {
+            high = row.frictionCoefficient * rows[row.normalRow].impulse;
+            low = -high;
+        }
+        float delta = -row.effectiveMass * massScale * (jv + bias - row.velocityTarget) - impulseScale * row.impulse;
+        float total = clampImpulse(row.impulse + delta, low, high);
+        delta = total - row.impulse;
+        if (delta == 0.0f) continue;
+        row.impulse = total;
+        if (total > row.maxImpulse) row.maxImpulse = total;
+        Vec3 linearImpulse = row.linear * delta;
+        a.velocity -= linearImpulse * a.invMass;
+        a.omega += row.angularMassA * delta;
+        b.velocity += linearImpulse * b.invMass;
+        b.omega += row.angularMassB * delta;
     }
+}
 
-    for (int it = 0; it < positionIterations; ++it) {
-        for (int i = 0; i < n; ++i) {
-            SolverRow& row = rows[i];
-            if (!row.split) continue;
-            const SolverBody& a = bodies_[row.bodyA];
-            const SolverBody& b = bodies_[row.bodyB];
-            float jv = dot(row.linearA, a.pseudoVelocity) + dot(row.angularA, a.pseudoOmega) +
-                       dot(row.linearB, b.pseudoVelocity) + dot(row.angularB, b.pseudoOmega);
-            float total = clampImpulse(row.positionImpulse + row.effectiveMass * (row.positionTarget - jv),
-                                       row.lower, row.upper);
-            float delta = total - row.positionImpulse;
-            if (delta == 0.0f) continue;
-            row.positionImpulse = total;
-            applyPseudoImpulse(row, delta);
-        }
+void Solver::applyRestitution(float threshold) {
+    for (SolverRow& row : rows_) {
+        if (row.restitution == 0.0f || row.relativeVelocity > -threshold || row.maxImpulse == 0.0f) continue;
+        float jv = rowVelocity(row);
+        float delta = -row.effectiveMass * (jv + row.restitution * row.relativeVelocity);
+        float total = clampImpulse(row.impulse + delta, row.lower, row.upper);
+        delta = total - row.impulse;
+        row.impulse = total;
+        applyImpulse(row, delta);
     }
+}
+
+void Solver::solve(float dt, const SolverSettings& settings) {
+    const int subSteps = settings.subSteps > 0 ? settings.subSteps : 1;
+    const float h = dt / static_cast<float>(subSteps);
+    const float invH = 1.0f / h;
+    for (SolverRow& row : rows_) row.softness = makeSoftness(row.hertz, row.dampingRatio, h);
+
+    for (int s = 0; s < subSteps; ++s) {
+        integrateVelocities(h);
+        warmStart();
+        solveRows(invH, settings.maxPushSpeed, true);
+        integratePositions(h);
+        for (int r = 0; r < settings.relaxIterations; ++r) solveRows(invH, settings.maxPushSpeed, false);
+    }
+    applyRestitution(settings.restitutionThreshold);
 }
 
 }  // namespace engine

@@ -1,9 +1,10 @@
-// Sequential impulses with accumulated clamping and warm starting (Catto,
-// "Iterative Dynamics with Temporal Coherence"), over a flat list of rows.
-// Solver body 0 is the shared immovable body: static and sleeping bodies map
-// to it. Penetration is removed by a separate pass on pseudo velocities
-// (split impulse), so position correction adds no kinetic energy and a
-// resting stack does not push itself apart.
+// Sequential impulses over a flat list of rows, sub-stepped with soft
+// constraints (Catto, "Solver2D" and Box2D v3's soft step): each step is cut
+// into sub-steps that integrate forces, warm start, solve once with the
+// position bias, move the bodies and solve once more without it (relax).
+// Small sub-steps and per-sub-step warm starting make tall stacks converge
+// where one step of many iterations does not. Solver body 0 is the shared
+// immovable body: static and sleeping bodies map to it.
 #pragma once
 
 #include "core/memory.h"
@@ -13,45 +14,69 @@ namespace engine {
 
 struct Body;
 
+// What the rows read and write, kept small and together.
 struct SolverBody {
     Vec3 velocity;
     Vec3 omega;
-    Vec3 pseudoVelocity;
-    Vec3 pseudoOmega;
+    Vec3 deltaPosition;  // displacement since the start of the step
+    Vec3 deltaRotation;  // rotation vector since the start of the step
     float invMass = 0.0f;
+};
+
+// What only the sub-step integration needs.
+struct SolverBodyMotion {
+    Vec3 linearAcceleration;   // forces / mass
+    Vec3 angularAcceleration;  // I^-1 torque
+    float linearDampingRate = 0.0f;
+    Vec3 angularDampingRate;   // body axes
+    Mat33 rotation;            // for the damping axes
     Mat33 invInertia = Mat33::zero();
+};
+
+struct SolverSettings {
+    int subSteps;
+    int relaxIterations;
+    float maxPushSpeed;           // m/s: fastest penetration recovery
+    float restitutionThreshold;   // m/s
 };
 
 class Solver {
 public:
     explicit Solver(Allocator* allocator);
 
-    // Starts a sub-step: only the immovable body 0 remains.
+    // Starts a step: only the immovable body 0 remains.
     void reset();
-    // Returns the solver index of a simulated body.
+    // Returns the solver index of a simulated body; its force and torque
+    // accumulators and damping are integrated in the sub-steps.
     int addBody(const Body& body);
-    // Takes the Jacobian, bounds, targets and warm-start impulse of the row;
-    // computes its effective mass. Returns the row index (-1 when memory ran
-    // out or the row is degenerate).
+    // Takes the Jacobian and settings of the row and computes its effective
+    // mass. Returns the row index (-1 when memory ran out or the row moves
+    // nothing).
     int addRow(const SolverRow& row);
-    // For rows given as an acceleration (joints, user callbacks): the
-    // wanted J v after the step is the present J v plus acceleration * dt,
-    // and the force bounds become impulse bounds.
-    void setRowFromDescriptor(SolverRow& row, const RowDescriptor& d, float dt) const;
+    // For rows given as an acceleration (joints, user callbacks): J v grows
+    // by acceleration * dt over the step, and the force bounds become
+    // impulse bounds per sub-step.
+    void setRowFromDescriptor(SolverRow& row, const RowDescriptor& d, float dt, int subSteps) const;
     float rowVelocity(const SolverRow& row) const;
 
-    void solve(int velocityIterations, int positionIterations);
+    void solve(float dt, const SolverSettings& settings);
 
-    SolverBody& body(int i) { return bodies_[i]; }
+    const SolverBody& body(int i) const { return bodies_[i]; }
     SolverRow& row(int i) { return rows_[i]; }
     const SolverRow& row(int i) const { return rows_[i]; }
     int rowCount() const { return rows_.size(); }
 
 private:
+    void integrateVelocities(float h);
+    void integratePositions(float h);
+    void warmStart();
+    void solveRows(float invH, float maxPushSpeed, bool useBias);
+    void applyRestitution(float threshold);
     void applyImpulse(const SolverRow& row, float impulse);
-    void applyPseudoImpulse(const SolverRow& row, float impulse);
+    float rowVelocity(const SolverRow& row, const SolverBody& a, const SolverBody& b) const;
 
     Array<SolverBody> bodies_;
+    Array<SolverBodyMotion> motions_;
     Array<SolverRow> rows_;
 };
 

@@ -1,7 +1,9 @@
-// One scalar constraint row of the sequential-impulse solver: a Jacobian
-// J = (linearA, angularA, linearB, angularB) over two solver bodies, a
-// wanted value of J v after the solve, and bounds on the accumulated
-// impulse. Contacts, joints and user-callback rows are all made of these.
+// One scalar constraint row of the solver: a Jacobian J = (-linear,
+// angularA, linear, angularB) over two solver bodies (every constraint of
+// the engine acts on the relative motion of two bodies), the wanted value of
+// J v, an optional position error C (with J v = dC/dt) that the row drives
+// to zero softly, and bounds on its impulse. Contacts, joints and
+// user-callback rows are all made of these.
 #pragma once
 
 #include "core/math.h"
@@ -10,25 +12,52 @@ namespace engine {
 
 constexpr float kUnbounded = 3.0e38f;
 
+// Soft constraint coefficients for one solver sub-step (Box2D v3,
+// b2MakeSoft): a spring of the given frequency and damping ratio, solved
+// implicitly, so stiffness never makes the solve unstable.
+struct Softness {
+    float biasRate = 0.0f;    // 1/s: velocity bias per metre (or radian) of error
+    float massScale = 1.0f;
+    float impulseScale = 0.0f;
+};
+Softness makeSoftness(float hertz, float dampingRatio, float h);
+
 struct SolverRow {
     int bodyA = 0;
     int bodyB = 0;
-    Vec3 linearA, angularA, linearB, angularB;
+    Vec3 linear, angularA, angularB;
     Vec3 angularMassA, angularMassB;  // I^-1 * angular, world space
     float effectiveMass = 0.0f;       // 1 / (J M^-1 J^T)
-    // Wanted J v (m/s or rad/s) after the velocity solve.
+
+    // Wanted J v (m/s or rad/s); friction rows and plain limits keep 0.
     float velocityTarget = 0.0f;
-    // Wanted pseudo J v of the position pass; only rows with split set.
-    float positionTarget = 0.0f;
-    // Impulse bounds (N s). A friction row (normalRow >= 0) is bounded by
-    // +-frictionCoefficient times the impulse of that row instead.
+    // Rows with a position error: C at the start of the step; during the
+    // sub-steps C = positionError + J . (displacement since the start).
+    bool hasPositionError = false;
+    // Unilateral rows (contacts) with C > 0 only limit the approach to what
+    // closes the gap within the sub-step (speculative contact).
+    bool speculative = false;
+    float positionError = 0.0f;
+    float allowedError = 0.0f;  // errors this small are left alone (slop)
+    float hertz = 0.0f;         // stiffness of the error correction; 0: none
+    float dampingRatio = 0.0f;
+
+    // Impulse bounds per sub-step (N s). A friction row (normalRow >= 0) is
+    // bounded by +-frictionCoefficient times the impulse of that row instead.
     float lower = -kUnbounded;
     float upper = kUnbounded;
     int normalRow = -1;
     float frictionCoefficient = 0.0f;
-    float impulse = 0.0f;          // accumulated, warm-started
-    float positionImpulse = 0.0f;  // accumulated in the position pass
-    bool split = false;
+
+    // Restitution: after the sub-steps a row whose approach speed before the
+    // solve (-relativeVelocity) passed the threshold is driven to
+    // J v = -restitution * relativeVelocity.
+    float restitution = 0.0f;
+    float relativeVelocity = 0.0f;
+
+    float impulse = 0.0f;     // per sub-step, accumulated, warm-started
+    float maxImpulse = 0.0f;  // largest impulse of the step (did it touch?)
+    Softness softness;        // filled by the solver
 };
 
 // What a joint's user callback writes for one row (16 bytes, the layout the

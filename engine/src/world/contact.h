@@ -44,9 +44,13 @@ struct Contact {
     Body* bodyB = nullptr;
     ContactEdge edgeA;
     ContactEdge edgeB;
-    int index = -1;       // in the contact manager's list
-    int pointStart = 0;   // in the manager's current point buffer
+    int index = -1;  // in the contact manager's list
+    // Points of the last narrowphase, in a block of the manager's pools
+    // (null while there are none), so resting contacts keep theirs untouched.
+    ContactPointState* points = nullptr;
+    int pointCapacity = 0;
     int pointCount = 0;
+    uint32_t activeStamp = 0;  // sub-step in which it was last listed active
     bool touching = false;  // some point touches or closes this sub-step
     // Pair settings of this sub-step, taken from the material table.
     float staticFriction = 0.0f;

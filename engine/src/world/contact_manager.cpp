@@ -30,6 +30,32 @@ bool contactExists(const Body* a, const Body* b) {
     return false;
 }
 
+// The point of the last sub-step that continues p: the one with the same
+// feature id, else the nearest within kWarmStartDistance. Where two features
+// meet exactly (equal boxes stacked edge to edge) the clipper may name the
+// same corner by either feature from step to step; position still holds.
+// Each old point carries over once (taken), or a corner reported twice
+// would be pushed twice as hard.
+const ContactPointState* matchPoint(const ContactPointState* old, int count, const ContactPoint& p, uint32_t* taken) {
+    int nearest = -1;
+    float best = kWarmStartDistance * kWarmStartDistance;
+    for (int m = 0; m < count; ++m) {
+        if (*taken & (1u << m)) continue;
+        if (old[m].featureId == p.featureId) {
+            nearest = m;
+            break;
+        }
+        float d = lengthSquared(old[m].position - p.position);
+        if (d < best) {
+            best = d;
+            nearest = m;
+        }
+    }
+    if (nearest < 0) return nullptr;
+    *taken |= 1u << nearest;
+    return old + nearest;
+}
+
 bool canCollide(const Body* a, const Body* b) {
     if (a == b || a->destroyed || b->destroyed) return false;
     return !(a->isStatic() && b->isStatic());
@@ -38,7 +64,7 @@ bool canCollide(const Body* a, const Body* b) {
 }  // namespace
 
 ContactManager::ContactManager(Allocator* allocator)
-    : allocator_(allocator), pool_(allocator), contacts_(allocator), points_(allocator), previous_(allocator) {}
+    : pool_(allocator), smallBlocks_(allocator), largeBlocks_(allocator), contacts_(allocator), active_(allocator) {}
 
 ContactManager::~ContactManager() { destroyAll(); }
 
@@ -66,6 +92,7 @@ Contact* ContactManager::create(Body* a, Body* b) {
 }
 
 void ContactManager::destroy(Contact* c) {
+    releasePoints(*c);
     unlinkEdge(c->bodyA, &c->edgeA);
     unlinkEdge(c->bodyB, &c->edgeB);
     int index = c->index;
@@ -80,8 +107,46 @@ void ContactManager::destroyContactsOf(Body& body) {
 
 void ContactManager::destroyAll() {
     while (!contacts_.empty()) destroy(contacts_.back());
-    points_.clear();
-    previous_.clear();
+    active_.clear();
+}
+
+bool ContactManager::reservePoints(Contact& c, int count) {
+    if (count <= c.pointCapacity) return true;
+    releasePoints(c);
+    if (count <= kMaxConvexContacts) {
+        SmallBlock* block = smallBlocks_.create();
+        if (!block) return false;
+        c.points = block->points;
+        c.pointCapacity = kMaxConvexContacts;
+    } else {
+        LargeBlock* block = largeBlocks_.create();
+        if (!block) return false;
+        c.points = block->points;
+        c.pointCapacity = kMaxPairPoints;
+    }
+    return true;
+}
+
+void ContactManager::releasePoints(Contact& c) {
+    // The points array is the first member of its block.
+    if (c.pointCapacity == kMaxConvexContacts) smallBlocks_.destroy(reinterpret_cast<SmallBlock*>(c.points));
+    if (c.pointCapacity == kMaxPairPoints) largeBlocks_.destroy(reinterpret_cast<LargeBlock*>(c.points));
+    c.points = nullptr;
+    c.pointCapacity = 0;
+    c.pointCount = 0;
+}
+
+void ContactManager::collectActive(World& world) {
+    active_.clear();
+    ++stamp_;
+    for (Body* body : world.bodies) {
+        if (!body->isSimulated()) continue;
+        for (ContactEdge* e = body->contacts; e; e = e->next) {
+            if (e->contact->activeStamp == stamp_) continue;
+            e->contact->activeStamp = stamp_;
+            active_.push_back(e->contact);
+        }
+    }
 }
 
 void ContactManager::findNewPairs(World& world) {
@@ -99,42 +164,32 @@ void ContactManager::findNewPairs(World& world) {
 }
 
 void ContactManager::update(World& world, float dt) {
-    std::swap(points_, previous_);
-    points_.clear();
+    collectActive(world);
     BroadPhase& bp = world.broadPhase;
-    int i = 0;
-    while (i < contacts_.size()) {
-        Contact& c = *contacts_[i];
-        Body* a = c.bodyA;
-        Body* b = c.bodyB;
-        if (!a->isSimulated() && !b->isSimulated()) {
-            // Both at rest: keep the points and impulses as they are.
-            int start = points_.size();
-            for (int k = 0; k < c.pointCount; ++k) points_.push_back(previous_[c.pointStart + k]);
-            c.pointStart = start;
-            c.pointCount = points_.size() - start;
-            ++i;
+    int kept = 0;
+    for (int i = 0; i < active_.size(); ++i) {
+        Contact* c = active_[i];
+        if (!overlaps(bp.fatAabb(c->bodyA->proxyId), bp.fatAabb(c->bodyB->proxyId))) {
+            destroy(c);
             continue;
         }
-        if (!overlaps(bp.fatAabb(a->proxyId), bp.fatAabb(b->proxyId))) {
-            destroy(&c);
-            continue;
-        }
-        collidePair(world, c, dt);
-        ++i;
+        collidePair(world, *c, dt);
+        active_[kept++] = c;
     }
+    active_.resize(kept);
 }
 
 void ContactManager::collidePair(World& world, Contact& c, float dt) {
     Body* a = c.bodyA;
     Body* b = c.bodyB;
-    int oldStart = c.pointStart;
-    int oldCount = c.pointCount;
-    c.pointStart = points_.size();
-    c.pointCount = 0;
     c.touching = false;
     const MaterialPair& pair = world.materials.resolve(a->materialGroup, b->materialGroup);
-    if (!pair.collidable || a->outOfWorld || b->outOfWorld) return;
+    // Fat boxes overlap long before the shapes can touch; the tight boxes
+    // rule most such pairs out before the narrowphase proper.
+    if (!pair.collidable || a->outOfWorld || b->outOfWorld || !overlaps(expand(a->aabb, kContactMargin), b->aabb)) {
+        releasePoints(c);
+        return;
+    }
     c.staticFriction = pair.staticFriction;
     c.kineticFriction = pair.kineticFriction;
     c.elasticity = pair.elasticity;
@@ -142,9 +197,11 @@ void ContactManager::collidePair(World& world, Contact& c, float dt) {
 
     ContactPoint found[kMaxPairPoints];
     int n = collide(a->collision->shape, a->transform(), b->collision->shape, b->transform(), found, kMaxPairPoints);
+    ContactPointState fresh[kMaxPairPoints];
+    uint32_t taken = 0;
     for (int k = 0; k < n; ++k) {
         const ContactPoint& p = found[k];
-        ContactPointState s;
+        ContactPointState& s = fresh[k];
         s.position = p.position;
         s.normal = p.normal;
         s.depth = p.depth;
@@ -154,25 +211,27 @@ void ContactManager::collidePair(World& world, Contact& c, float dt) {
         s.normalSpeed = dot(relative, p.normal);
         s.tangentSpeed0 = dot(relative, s.tangent0);
         s.tangentSpeed1 = dot(relative, s.tangent1);
-        for (int m = 0; m < oldCount; ++m) {
-            const ContactPointState& old = previous_[oldStart + m];
-            if (old.featureId != p.featureId) continue;
-            s.normalImpulse = old.normalImpulse;
+        if (const ContactPointState* old = matchPoint(c.points, c.pointCount, p, &taken)) {
+            s.normalImpulse = old->normalImpulse;
             // The tangent basis follows the normal; carry the friction
             // impulse over as a world vector.
-            Vec3 friction = old.tangent0 * old.tangentImpulse0 + old.tangent1 * old.tangentImpulse1;
+            Vec3 friction = old->tangent0 * old->tangentImpulse0 + old->tangent1 * old->tangentImpulse1;
             s.tangentImpulse0 = dot(friction, s.tangent0);
             s.tangentImpulse1 = dot(friction, s.tangent1);
-            break;
         }
         if (s.depth > -kTouchingGap || s.normalSpeed * dt >= -s.depth) c.touching = true;
-        points_.push_back(s);
     }
-    c.pointCount = points_.size() - c.pointStart;
+    if (n == 0 || !reservePoints(c, n)) {
+        releasePoints(c);
+        c.touching = false;
+        return;
+    }
+    for (int k = 0; k < n; ++k) c.points[k] = fresh[k];
+    c.pointCount = n;
 }
 
 void ContactManager::removePoint(Contact& c, int i) {
-    ContactPointState* p = points(c);
+    ContactPointState* p = c.points;
     for (int k = i + 1; k < c.pointCount; ++k) p[k - 1] = p[k];
     --c.pointCount;
 }

@@ -1,12 +1,15 @@
 // Contacts of a world: found from the broadphase, updated by the narrowphase
-// each sub-step, and ended when the fat boxes part. Points of all contacts
-// sit in one buffer rebuilt every sub-step; the previous buffer supplies the
-// warm-start impulses of points with the same feature id.
+// each sub-step, and ended when the fat boxes part. Only the active contacts
+// (those with a simulated body) are visited in a sub-step, so a resting pile
+// costs next to nothing; the points of a contact live in a pooled block that
+// is kept while it rests and supplies the warm-start impulses of the next
+// narrowphase.
 #pragma once
 
 #include "collision/broadphase.h"
 #include "core/memory.h"
 #include "core/pool.h"
+#include "core/settings.h"
 #include "world/contact.h"
 
 namespace engine {
@@ -22,30 +25,44 @@ public:
 
     // New contacts for the proxies that were re-inserted in the broadphase.
     void findNewPairs(World& world);
-    // Narrowphase for every contact with a simulated body; ends contacts
-    // whose fat boxes no longer overlap. Velocities must already hold the
-    // forces of this sub-step (the point speeds are measured here).
+    // Lists the active contacts, then runs the narrowphase on them and ends
+    // those whose fat boxes no longer overlap. Velocities must already hold
+    // the forces of this sub-step (the point speeds are measured here).
     void update(World& world, float dt);
+    // The contacts with a simulated body, each once, in a fixed order.
+    void collectActive(World& world);
+    int activeCount() const { return active_.size(); }
+    Contact* active(int i) { return active_[i]; }
 
     void destroyContactsOf(Body& body);
     void destroyAll();
-
     int count() const { return contacts_.size(); }
-    Contact* at(int i) { return contacts_[i]; }
-    ContactPointState* points(const Contact& c) { return points_.data() + c.pointStart; }
+
+    ContactPointState* points(const Contact& c) { return c.points; }
     // Drops point i of the contact (a process callback refused it).
     void removePoint(Contact& c, int i);
 
 private:
+    struct SmallBlock {
+        ContactPointState points[kMaxConvexContacts];
+    };
+    struct LargeBlock {
+        ContactPointState points[kMaxPairPoints];
+    };
+
     Contact* create(Body* a, Body* b);
     void destroy(Contact* contact);
     void collidePair(World& world, Contact& contact, float dt);
+    // Gives the contact room for count points (count > 0), keeping none.
+    bool reservePoints(Contact& contact, int count);
+    void releasePoints(Contact& contact);
 
-    Allocator* allocator_;
     Pool<Contact> pool_;
+    Pool<SmallBlock> smallBlocks_;
+    Pool<LargeBlock> largeBlocks_;
     Array<Contact*> contacts_;
-    Array<ContactPointState> points_;
-    Array<ContactPointState> previous_;
+    Array<Contact*> active_;
+    uint32_t stamp_ = 0;
 };
 
 }  // namespace engine

@@ -60,39 +60,69 @@ void freezeBody(World&, Body& body) {
 }
 
 void wakeTouchedByMoving(World& world) {
-    for (int i = 0; i < world.contacts.count(); ++i) {
-        Contact* c = world.contacts.at(i);
-        if (!c->touching) continue;
-        Body* a = c->bodyA;
-        Body* b = c->bodyB;
-        if (isFrozen(*a) && b->isSimulated() && b->restFrames == 0) wakeBody(world, *a);
-        if (isFrozen(*b) && a->isSimulated() && a->restFrames == 0) wakeBody(world, *b);
+    for (int i = 0; i < world.bodies.size(); ++i) {
+        Body& moving = *world.bodies[i];
+        if (!moving.isSimulated() || moving.restFrames > 0) continue;
+        for (ContactEdge* e = moving.contacts; e; e = e->next) {
+            if (e->contact->touching && isFrozen(*e->other)) wakeBody(world, *e->other);
+        }
+    }
+}
+
+namespace {
+bool slowerThanFreeze(const Body& b, const Vec3& v, const Vec3& w) {
+    return lengthSquared(v) < b.freezeSpeed2 && lengthSquared(w) < b.freezeOmega2;
+}
+}  // namespace
+
+void beginRestCount(World& world) {
+    for (Body* b : world.bodies) {
+        b->restlessInUpdate = false;
+        b->updateStartVelocity = b->velocity;
+        b->updateStartOmega = b->omega;
+    }
+}
+
+void checkRest(World& world, Array<Body*>& simulated, float dt) {
+    // The solver moves bodies out of overlaps with velocities it removes
+    // again, so the displacement, not the final velocity, tells rest.
+    float invDt = 1.0f / dt;
+    for (Body* b : simulated) {
+        const SolverBody& s = world.solver.body(b->solverIndex);
+        if (!slowerThanFreeze(*b, b->velocity, b->omega) ||
+            !slowerThanFreeze(*b, s.deltaPosition * invDt, s.deltaRotation * invDt)) {
+            b->restlessInUpdate = true;
+        }
     }
 }
 
 void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents) {
     const int n = simulated.size();
-    // parents[0, n): union-find over solver indices - 1; parents[n + root]:
+    // parents[0, n): union-find over the simulated bodies; parents[n + root]:
     // 1 when the island of that root has a restless body.
     parents.resize(2 * n);
+    for (Body* b : world.bodies) b->island = -1;
     for (int k = 0; k < n; ++k) {
         Body& b = *simulated[k];
+        b.island = k;
         parents[k] = k;
         parents[n + k] = 0;
-        bool resting = lengthSquared(b.velocity) < b.freezeSpeed2 && lengthSquared(b.omega) < b.freezeOmega2;
+        bool resting = !b.restlessInUpdate &&
+                       slowerThanFreeze(b, b.velocity - b.updateStartVelocity, b.omega - b.updateStartOmega);
         b.restFrames = resting ? b.restFrames + 1 : 0;
     }
-    for (int i = 0; i < world.contacts.count(); ++i) {
-        const Contact* c = world.contacts.at(i);
-        if (!c->touching || c->bodyA->solverIndex == 0 || c->bodyB->solverIndex == 0) continue;
-        int ra = findRoot(parents, c->bodyA->solverIndex - 1);
-        int rb = findRoot(parents, c->bodyB->solverIndex - 1);
-        // The lower index becomes the root, so islands do not depend on the
-        // order contacts were made in beyond what the contact list fixes.
-        if (ra < rb) {
-            parents[rb] = ra;
-        } else if (rb < ra) {
-            parents[ra] = rb;
+    for (int k = 0; k < n; ++k) {
+        for (const ContactEdge* e = simulated[k]->contacts; e; e = e->next) {
+            if (!e->contact->touching || e->other->island < 0) continue;
+            int ra = findRoot(parents, k);
+            int rb = findRoot(parents, e->other->island);
+            // The lower index becomes the root, so islands follow the body
+            // order only.
+            if (ra < rb) {
+                parents[rb] = ra;
+            } else if (rb < ra) {
+                parents[ra] = rb;
+            }
         }
     }
     // An island may sleep only if all its bodies may: mark the roots that

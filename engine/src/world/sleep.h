@@ -1,11 +1,14 @@
-// Sleeping. A body rests while its speed^2 and angular speed^2 stay below its
-// freeze thresholds; an island (bodies joined by touching contacts) freezes
-// when every body in it has rested for its freeze frames. Frozen bodies act
+// Sleeping. A body rests in an update when in every sub-step its speed^2 and
+// angular speed^2 stay below its freeze thresholds and over the update its
+// velocities change by less than them (a body at the top of its flight is
+// slow but not at rest). An island (bodies joined by touching contacts)
+// freezes when every body in it has rested for its freeze frames (updates). Frozen bodies act
 // as immovable in the solver and cost nothing until something wakes them: a
 // touching contact with a moving body, an impulse, or a setter.
 #pragma once
 
 #include "core/memory.h"
+#include "dynamics/solver.h"
 
 namespace engine {
 
@@ -22,8 +25,13 @@ void wakeTouching(World& world, Body& body);
 void freezeBody(World& world, Body& body);
 // Before the forces of a sub-step: frozen bodies touched by a moving one wake.
 void wakeTouchedByMoving(World& world);
-// After the positions of a sub-step: rest counts, islands, freezing.
-// simulated[k] is the body with solver index k + 1.
+// At the start of an update: remember the velocities.
+void beginRestCount(World& world);
+// After the positions of a sub-step of length dt: marks the bodies that
+// moved (by velocity or by the solver's displacement).
+void checkRest(World& world, Array<Body*>& simulated, float dt);
+// After the last sub-step: rest counts, islands over the simulated bodies,
+// freezing.
 void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents);
 
 }  // namespace engine

@@ -53,36 +53,33 @@ void solve(World& world, Array<Body*>& simulated, Array<ContactRowRange>& ranges
     for (Body* body : world.bodies) body->solverIndex = 0;
     for (Body* body : simulated) body->solverIndex = solver.addBody(*body);
 
+    const float solverSubStep = dt / static_cast<float>(kSolverSubSteps);
     ranges.clear();
-    for (int i = 0; i < world.contacts.count(); ++i) {
-        Contact* c = world.contacts.at(i);
+    world.contacts.collectActive(world);
+    for (int i = 0; i < world.contacts.activeCount(); ++i) {
+        Contact* c = world.contacts.active(i);
         if (c->pointCount == 0) continue;
         if (c->bodyA->solverIndex == 0 && c->bodyB->solverIndex == 0) continue;
         ContactRowRange range{c, 0, 0};
-        range.firstRow = addContactRows(solver, *c, world.contacts.points(*c), dt, &range.rowPoints);
+        range.firstRow = addContactRows(solver, *c, world.contacts.points(*c), solverSubStep, &range.rowPoints);
         if (range.rowPoints > 0) ranges.push_back(range);
     }
 
-    solver.solve(kVelocityIterations, kPositionIterations);
+    solver.solve(dt, SolverSettings{kSolverSubSteps, kRelaxIterations, kMaxPushSpeed, kRestitutionThreshold});
 
     for (const ContactRowRange& r : ranges) {
         storeContactImpulses(solver, r.firstRow, r.rowPoints, world.contacts.points(*r.contact));
     }
-    for (Body* body : simulated) {
-        const SolverBody& s = solver.body(body->solverIndex);
-        body->velocity = s.velocity;
-        body->omega = s.omega;
-    }
 }
 
-void integratePositions(World& world, Array<Body*>& simulated, float dt) {
+// The solver moved the bodies in its sub-steps; carry its result over.
+void integratePositions(World& world, Array<Body*>& simulated) {
     for (Body* body : simulated) {
         if (body->destroyed) continue;
         const SolverBody& s = world.solver.body(body->solverIndex);
-        body->position += (s.velocity + s.pseudoVelocity) * dt;
-        body->orientation = integrate(body->orientation, s.omega + s.pseudoOmega, dt);
-        body->rotation = toMatrix(body->orientation);
-        updateWorldInertia(*body);
+        body->velocity = s.velocity;
+        body->omega = s.omega;
+        integratePlacement(*body, s.deltaPosition, s.deltaRotation);
         body->aabb = computeAabb(body->collision->shape, body->transform());
         body->movedInUpdate = true;
     }
@@ -120,9 +117,9 @@ void subStep(World& world, Array<Body*>& simulated, Array<ContactRowRange>& rang
         if (body->isSimulated()) simulated.push_back(body);
     }
     solve(world, simulated, ranges, dt);
-    integratePositions(world, simulated, dt);
+    integratePositions(world, simulated);
     checkWorldBounds(world, simulated);
-    updateSleep(world, simulated, world.islandParents);
+    checkRest(world, simulated, dt);
     flushRemovals(world);
 }
 
@@ -137,9 +134,16 @@ void updateWorld(World& world, float timestep) {
     world.stepping = true;
     ++world.deferRemovals;
     for (Body* body : world.bodies) body->movedInUpdate = false;
+    beginRestCount(world);
     Array<Body*>& simulated = world.simulated;
     Array<ContactRowRange> ranges(&world.allocator);
     for (int i = 0; i < steps; ++i) subStep(world, simulated, ranges, dt);
+    // The last sub-step's list, without what its callbacks destroyed.
+    simulated.clear();
+    for (Body* body : world.bodies) {
+        if (body->isSimulated()) simulated.push_back(body);
+    }
+    updateSleep(world, simulated, world.islandParents);
 
     for (int i = 0; i < world.bodies.size(); ++i) {
         Body* body = world.bodies[i];

@@ -25,6 +25,10 @@ private:
     NewtonViolationHook previous_;
 };
 
+struct Vec {
+    float v[3] = {0, 0, 0};
+};
+
 // Identity with the given position, row-vector layout.
 void translation(float x, float y, float z, float* matrix);
 

@@ -1,0 +1,66 @@
+// The benchmark scenes, described once and built by each engine's runner.
+// Common settings: dt 1/60 with one sub-step, gravity (0, -20, 0), 600
+// steps, friction 0.5 and no restitution for every pair, each engine's
+// default iterations.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace bench {
+
+constexpr float kTimeStep = 1.0f / 60.0f;
+constexpr float kGravity = -20.0f;
+constexpr int kSteps = 600;
+constexpr float kFriction = 0.5f;
+
+struct Box {
+    float halfX, halfY, halfZ;
+    float x, y, z;
+    float mass;  // 0: static
+};
+
+struct Scene {
+    const char* name;
+    std::vector<Box> boxes;
+};
+
+// S1: a 10 x 10 grid of columns of 10 unit cubes on a 100 x 1 x 100 ground.
+inline Scene pileScene() {
+    Scene s{"S1 pile", {}};
+    s.boxes.push_back({50.0f, 0.5f, 50.0f, 0.0f, -0.5f, 0.0f, 0.0f});
+    for (int i = 0; i < 10; ++i) {
+        for (int j = 0; j < 10; ++j) {
+            for (int k = 0; k < 10; ++k) {
+                s.boxes.push_back({0.5f, 0.5f, 0.5f, (i - 4.5f) * 1.1f, 0.55f + 1.1f * k, (j - 4.5f) * 1.1f, 1.0f});
+            }
+        }
+    }
+    return s;
+}
+
+// S2: a tower of 20 unit cubes, each resting exactly on the one below.
+inline Scene towerScene() {
+    Scene s{"S2 tower", {}};
+    s.boxes.push_back({50.0f, 0.5f, 50.0f, 0.0f, -0.5f, 0.0f, 0.0f});
+    for (int k = 0; k < 20; ++k) s.boxes.push_back({0.5f, 0.5f, 0.5f, 0.0f, 0.5f + k, 0.0f, 1.0f});
+    return s;
+}
+
+// What one run of a scene measured.
+struct RunResult {
+    double meanStepMs = 0.0;
+    double maxStepMs = 0.0;
+    int awakeBodies = 0;
+    float maxSpeed = 0.0f;       // m/s, over the dynamic bodies at the end
+    size_t peakBytes = 0;        // through the engine's allocation hooks
+    float lastX = 0.0f, lastY = 0.0f, lastZ = 0.0f;  // the last box's centre at the end
+};
+
+RunResult runKwz(const Scene& scene);
+RunResult runBullet(const Scene& scene);
+// Iterations each engine solves with by default, for the report.
+const char* kwzIterations();
+const char* bulletIterations();
+
+}  // namespace bench
