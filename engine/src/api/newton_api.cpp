@@ -536,7 +536,8 @@ void NewtonBodySetAutoFreeze(const NewtonBody* handle, int state) {
     Body* body = resolveBody(handle, __func__);
     if (!body) return;
     body->autoFreeze = state != 0;
-    if (!body->autoFreeze) wakeBody(*body->world, *body);
+    // Rest is counted afresh under the new rule.
+    wakeBody(*body->world, *body);
 }
 
 int NewtonBodyGetAutoFreeze(const NewtonBody* handle) {
@@ -550,6 +551,7 @@ void NewtonBodySetFreezeTreshold(const NewtonBody* handle, float freezeSpeed2, f
     body->freezeSpeed2 = freezeSpeed2 >= 0.0f ? freezeSpeed2 : 0.0f;
     body->freezeOmega2 = freezeOmega2 >= 0.0f ? freezeOmega2 : 0.0f;
     body->freezeFrames = framesCount > 0 ? framesCount : 1;
+    body->restFrames = 0;
 }
 
 void NewtonBodyGetFreezeTreshold(const NewtonBody* handle, float* freezeSpeed2, float* freezeOmega2) {

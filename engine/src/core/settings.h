@@ -65,11 +65,10 @@ constexpr float kLinearSlop = 0.0002f;
 // Fastest push-out of penetration (m/s), so deep overlaps part over several
 // steps instead of exploding.
 constexpr float kMaxPushSpeed = 3.0f;
-// Contact stiffness: a spring of kContactHertzPerSoftness * softness Hz
-// (default softness 0.1: 30 Hz), at most kMaxContactHertzFraction of the
-// solver sub-step rate, damped by kContactDampingRatio (overdamped: no
-// bounce from the correction).
-constexpr float kContactHertzPerSoftness = 3000.0f;
+// Contact stiffness: a spring of kMaxContactHertzFraction times the solver
+// sub-step rate (the stiffest that stays stable) at the default softness and
+// above, proportionally softer below it, damped by kContactDampingRatio
+// (overdamped: the correction never bounces).
 constexpr float kMaxContactHertzFraction = 0.25f;
 constexpr float kContactDampingRatio = 10.0f;
 

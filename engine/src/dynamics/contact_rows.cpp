@@ -23,9 +23,9 @@ SolverRow pointRow(const Contact& c, const Vec3& position, const Vec3& direction
 }  // namespace
 
 float contactHertz(float softness, float solverSubStep) {
-    float hertz = kContactHertzPerSoftness * softness;
-    float cap = kMaxContactHertzFraction / solverSubStep;
-    return hertz < cap ? hertz : cap;
+    float stiffest = kMaxContactHertzFraction / solverSubStep;
+    float scale = softness / kDefaultSoftness;
+    return scale < 1.0f ? stiffest * scale : stiffest;
 }
 
 int addContactRows(Solver& solver, const Contact& c, const ContactPointState* points, float solverSubStep,

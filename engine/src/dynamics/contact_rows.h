@@ -8,7 +8,9 @@
 
 namespace engine {
 
-// Stiffness of a contact of the given softness at the solver's sub-step (s).
+// Stiffness (Hz) of a contact of the given softness at the solver's
+// sub-step (s): the default softness and above get the stiffest spring the
+// sub-step can hold, lower softness proportionally softer contacts.
 float contactHertz(float softness, float solverSubStep);
 // Adds the rows of the contact's points and returns the index of the first;
 // rows come in threes (normal, tangent0, tangent1), one three for each of

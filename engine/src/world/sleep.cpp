@@ -34,6 +34,12 @@ void wakeBody(World& world, Body& body) {
         Body* b = stack.back();
         stack.pop_back();
         woken.push_back(b);
+        // Woken in the middle of a sub-step, after the forces: the body
+        // joins the solver as it lay, without this sub-step's forces.
+        b->force = Vec3{};
+        b->torque = Vec3{};
+        b->stepVelocity = b->velocity;
+        b->stepOmega = b->omega;
         for (ContactEdge* e = b->contacts; e; e = e->next) {
             Body* other = e->other;
             if (!e->contact->touching || !isFrozen(*other)) continue;

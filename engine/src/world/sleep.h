@@ -23,7 +23,8 @@ void wakeBody(World& world, Body& body);
 void wakeTouching(World& world, Body& body);
 // Freezes one body at once; its activation callback reports 0.
 void freezeBody(World& world, Body& body);
-// Before the forces of a sub-step: frozen bodies touched by a moving one wake.
+// After the narrowphase: frozen bodies touched by a moving one wake, and
+// take part in this sub-step's solve.
 void wakeTouchedByMoving(World& world);
 // At the start of an update: remember the velocities.
 void beginRestCount(World& world);

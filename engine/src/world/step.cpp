@@ -97,7 +97,6 @@ void checkWorldBounds(World& world, Array<Body*>& simulated) {
 }
 
 void subStep(World& world, Array<Body*>& simulated, Array<ContactRowRange>& ranges, float dt) {
-    wakeTouchedByMoving(world);
     simulated.clear();
     for (Body* body : world.bodies) {
         if (body->isSimulated()) simulated.push_back(body);
@@ -108,6 +107,7 @@ void subStep(World& world, Array<Body*>& simulated, Array<ContactRowRange>& rang
     }
     updateBroadPhase(world, simulated, dt);
     world.contacts.update(world, dt);
+    wakeTouchedByMoving(world);
     runContactCallbacks(world, dt);
     flushRemovals(world);
 

@@ -1,0 +1,116 @@
+// Sleeping and waking: freezing after rest, the activation callback, waking
+// by impulse, by contact with a moving body and by the world calls.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine_test_support.h"
+
+using namespace engine_test;
+
+namespace {
+
+std::vector<unsigned> gStates;
+int gTransforms = 0;
+void recordActivation(const NewtonBody*, unsigned state) { gStates.push_back(state); }
+void countTransform(const NewtonBody*, const float*) { ++gTransforms; }
+
+class SleepTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        gStates.clear();
+        gTransforms = 0;
+        makeStaticBox(20, 1, 20, 0, -0.5f, 0);
+    }
+};
+
+TEST_F(SleepTest, RestingBoxFreezesAndStopsReporting) {
+    NewtonBody* box = makeBox(1, 1, 1, 1, 0, 0.5f, 0);
+    NewtonBodySetAutoactiveCallback(box, recordActivation);
+    NewtonBodySetTransformCallback(box, countTransform);
+    step(60);
+    ASSERT_EQ(gStates, std::vector<unsigned>{0}) << "frozen once, within a second";
+    gTransforms = 0;
+    float before[16], after[16];
+    NewtonBodyGetMatrix(box, before);
+    step(30);
+    NewtonBodyGetMatrix(box, after);
+    EXPECT_EQ(gTransforms, 0) << "a frozen body reports no transform";
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(before[i], after[i]);
+}
+
+TEST_F(SleepTest, ImpulseWakesAFrozenBodyAndMovesIt) {
+    NewtonBody* box = makeBox(1, 1, 1, 1, 0, 0.5f, 0);
+    NewtonBodySetAutoactiveCallback(box, recordActivation);
+    step(60);
+    ASSERT_EQ(gStates.size(), 1u);
+    const float up[3] = {0, 3, 0}, centre[3] = {0, 0.5f, 0};
+    NewtonAddBodyImpulse(world, box, up, centre);
+    EXPECT_EQ(gStates.back(), 1u) << "woken at once";
+    float v[3];
+    NewtonBodyGetVelocity(box, v);
+    EXPECT_NEAR(v[1], 3.0f, 1e-5f);
+    step(1);
+    EXPECT_GT(positionY(box), 0.5f + 0.03f) << "it flies: v dt - g dt^2 / 2";
+}
+
+TEST_F(SleepTest, ASlowBodyThatStillAcceleratesDoesNotFreeze) {
+    // At a high sub-step rate a dropped body stays below the speed threshold
+    // for many sub-steps; it is not at rest while gravity speeds it up.
+    NewtonSetMinimumFrameRate(world, 1000.0f);
+    NewtonBody* ball = makeSphere(0.5f, 1, 0, 10, 0);
+    NewtonBodySetAutoactiveCallback(ball, recordActivation);
+    step(20);
+    EXPECT_TRUE(gStates.empty());
+    EXPECT_LT(positionY(ball), 10.0f - 0.5f * gravity * 0.3f * 0.3f);
+}
+
+TEST_F(SleepTest, AMovingBodyWakesTheFrozenBodyItHits) {
+    NewtonBody* box = makeBox(1, 1, 1, 1, 0, 0.5f, 0);
+    NewtonBodySetAutoactiveCallback(box, recordActivation);
+    step(60);
+    ASSERT_EQ(gStates, std::vector<unsigned>{0});
+    NewtonBody* ball = makeSphere(0.25f, 5, 3, 0.5f, 0);
+    const float towardsBox[3] = {-6, 0, 0};
+    NewtonBodySetVelocity(ball, towardsBox);
+    step(60);
+    ASSERT_GE(gStates.size(), 2u);
+    EXPECT_EQ(gStates[1], 1u);
+    float m[16];
+    NewtonBodyGetMatrix(box, m);
+    EXPECT_LT(m[12], -0.1f) << "the hit pushed the box";
+}
+
+TEST_F(SleepTest, WorldFreezeAndUnfreezeActAtOnce) {
+    NewtonBody* ball = makeSphere(0.5f, 1, 0, 10, 0);
+    NewtonBodySetAutoactiveCallback(ball, recordActivation);
+    NewtonWorldFreezeBody(world, ball);
+    step(10);
+    EXPECT_EQ(positionY(ball), 10.0f) << "frozen in mid-air";
+    NewtonWorldUnfreezeBody(world, ball);
+    step(10);
+    EXPECT_LT(positionY(ball), 10.0f);
+    EXPECT_EQ(gStates, (std::vector<unsigned>{0, 1}));
+}
+
+TEST_F(SleepTest, AutoFreezeOffAndThresholds) {
+    NewtonBody* box = makeBox(1, 1, 1, 1, 0, 0.5f, 0);
+    EXPECT_EQ(NewtonBodyGetAutoFreeze(box), 1);
+    float speed2, omega2;
+    NewtonBodyGetFreezeTreshold(box, &speed2, &omega2);
+    EXPECT_FLOAT_EQ(speed2, 0.01f);
+    EXPECT_FLOAT_EQ(omega2, 0.01f);
+    NewtonBodySetAutoFreeze(box, 0);
+    NewtonBodySetAutoactiveCallback(box, recordActivation);
+    step(120);
+    EXPECT_TRUE(gStates.empty()) << "never freezes";
+    NewtonBodySetAutoFreeze(box, 1);
+    NewtonBodySetFreezeTreshold(box, 0.01f, 0.01f, 100);
+    step(90);
+    EXPECT_TRUE(gStates.empty()) << "100 frames not yet over";
+    step(30);
+    EXPECT_EQ(gStates, std::vector<unsigned>{0});
+}
+
+}  // namespace
