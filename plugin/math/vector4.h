@@ -44,14 +44,17 @@ struct Matrix4 {
     float* data() { return &top.x; }
     const float* data() const { return &top.x; }
 
-    // this * other: with row vectors, this applies first. Each partial sum
-    // is rounded to a float, in the order k = 0..3.
+    // this * other: with row vectors, this applies first. The products are
+    // exact (a product of two floats fits a double) and each partial sum,
+    // built in the order k = 0..3, is rounded to a float.
     Matrix4 Multiply(const Matrix4& other) const {
         Matrix4 result;
         for (int r = 0; r < 4; ++r) {
             for (int c = 0; c < 4; ++c) {
-                float sum = Row(r)[0] * other.Row(0)[c];
-                for (int k = 1; k < 4; ++k) sum += Row(r)[k] * other.Row(k)[c];
+                float sum = static_cast<float>(static_cast<double>(Row(r)[0]) * other.Row(0)[c]);
+                for (int k = 1; k < 4; ++k) {
+                    sum = static_cast<float>(sum + static_cast<double>(Row(r)[k]) * other.Row(k)[c]);
+                }
                 result.Row(r)[c] = sum;
             }
         }

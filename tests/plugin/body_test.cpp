@@ -125,6 +125,25 @@ TEST_F(Bodies, LeaveWorldWithTheDestructorFreesTheEntryAndDeletesTheObject) {
     EXPECT_EQ(makeBox(kwz, 1, 1, 1, 1, 0, 0, 0), body);
 }
 
+TEST_F(Bodies, AnEntryFreedByTheDestructorAlonePassesItsSettingsOn) {
+    kwz.call("KWZ_SetVector", 1, -10.0f, -10.0f, -10.0f);
+    kwz.call("KWZ_SetVector", 2, 10.0f, 10.0f, 10.0f);
+    kwz.call("KWZ_NewtonSetWorldSize");
+    kwz.call("KWZ_NewtonSetBodyLeaveWorldEvent", 1);
+    int body = makeBox(kwz, 1, 1, 1, 1, 0, 0, 0);
+    kwz.call("KWZ_SetVector", 0.0f, -30.0f, 0.0f, 1.0f);
+    kwz.call("KWZ_BodySetGravity", body);
+    kwz.call("KWZ_NewtonBodySetForceAndTorqueCallback", body, 1);
+    kwz.call("KWZ_BodySetBuoyancy", body, 7);
+    kwz.call("KWZ_NewtonBodySetDestructorCallback", body);
+    step(kwz, 60);
+    ASSERT_EQ(kwz.call("KWZ_BodyExist", body), 0u);
+    ASSERT_EQ(makeBody(), body);
+    EXPECT_EQ(kwz.call("KWZ_BodyGetBuoyancy", body), 7u);
+    kwz.call("KWZ_BodyGetGravity", body);
+    EXPECT_EQ(readRegister(kwz, 1).y, -30.0f);
+}
+
 TEST_F(Bodies, LeaveWorldWithoutTheDestructorLeavesADeadEntryThatReachesNoEngine) {
     kwz.call("KWZ_SetVector", 1, -10.0f, -10.0f, -10.0f);
     kwz.call("KWZ_SetVector", 2, 10.0f, 10.0f, 10.0f);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "platform/linux_support.h"
 #include "scene.h"
 
 using namespace kwz_test;
@@ -46,9 +47,6 @@ TEST_F(Contacts, ALandingIsReportedWithPointNormalAndImpactSpeed) {
     EXPECT_LE(std::fabs(position.x), 0.5f);
     EXPECT_LE(std::fabs(position.z), 0.5f);
     EXPECT_NEAR(std::fabs(normal.y), 1.0f, 1e-3f);
-    // The normal points from the first body of the record to the second.
-    kwz.call("KWZ_GetCollisionData", record);
-    EXPECT_GT(normal.y * (kwz.call("KWZ_GetCollision", floor, box) ? 1.0f : 0.0f), -2.0f);
     float impactSpeed = 20.0f * landing * kStep;
     EXPECT_NEAR(normal.w, impactSpeed, 0.1f * impactSpeed);
 }
@@ -106,8 +104,78 @@ TEST_F(Contacts, APairBeyondAFullTableIsNotRecordedAndDisturbsNoOther) {
         int record = static_cast<int>(kwz.call("KWZ_GetCollision", floor, box));
         if (record == 0) continue;
         EXPECT_TRUE(recorded.insert(record).second) << "record " << record << " shared";
+        // Each record holds its own pair's contact, under its own box: the
+        // unrecorded pair wrote into none of them.
         kwz.call("KWZ_GetCollisionData", record);
         EXPECT_GT(readRegister(kwz, 2).w, 0.001f);
+        Vec4 position = readRegister(kwz, 1), centre = bodyPosition(kwz, box);
+        EXPECT_LE(std::fabs(position.x - centre.x), 0.51f) << "record " << record;
+        EXPECT_LE(std::fabs(position.z - centre.z), 0.51f) << "record " << record;
     }
     EXPECT_EQ(recorded.size(), 1023u);
+}
+
+TEST_F(Contacts, ATouchThatDoesNotCloseLeavesNoRecord) {
+    // Without the force callback nothing pushes the box into the floor:
+    // its contacts have no approach speed, below the recording threshold.
+    kwz.call("KWZ_NewtonMaterialSetCollisionCallback", group, group);
+    int floor = makeFloor(kwz);
+    int box = static_cast<int>(kwz.call("KWZ_NewtonCreateBody", static_cast<int>(kwz.call("KWZ_NewtonCreateBox", 1.0f, 1.0f, 1.0f))));
+    kwz.call("KWZ_BuildMatrix", 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f);
+    kwz.call("KWZ_NewtonBodySetMatrix", box);
+    kwz.call("KWZ_CalculateMIBoxSolid", 1.0f, 1.0f, 1.0f, 1.0f);
+    kwz.call("KWZ_NewtonBodySetMassMatrix", box, 1.0f);
+    step(kwz, 2);
+    EXPECT_EQ(kwz.call("KWZ_GetCollision", floor, box), 0u);
+}
+
+TEST_F(Contacts, SlidingFillsTheTangentSample) {
+    kwz.call("KWZ_NewtonMaterialSetCollisionCallback", group, group);
+    int floor = makeFloor(kwz);
+    int box = makeBox(kwz, 1, 1, 1, 1, 0, 0.5f, 0);
+    kwz.call("KWZ_NewtonBodySetAutoFreeze", box, 0);
+    step(kwz, 5);
+    kwz.call("KWZ_SetVector", 4.0f, 0.0f, 0.0f);
+    kwz.call("KWZ_NewtonBodySetVelocity", box);
+    step(kwz, 1);
+    int record = static_cast<int>(kwz.call("KWZ_GetCollision", floor, box));
+    ASSERT_NE(record, 0);
+    kwz.call("KWZ_GetCollisionData", record);
+    Vec4 normal = readRegister(kwz, 2), dir0 = readRegister(kwz, 3), dir1 = readRegister(kwz, 4);
+    // The two tangent directions span the floor's plane; the slide along x
+    // shows in the speeds along them.
+    auto dot = [](const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    EXPECT_NEAR(dot(dir0, dir0), 1.0f, 1e-4f);
+    EXPECT_NEAR(dot(dir1, dir1), 1.0f, 1e-4f);
+    EXPECT_NEAR(dot(dir0, dir1), 0.0f, 1e-4f);
+    EXPECT_NEAR(dot(dir0, normal), 0.0f, 1e-4f);
+    EXPECT_NEAR(dot(dir1, normal), 0.0f, 1e-4f);
+    EXPECT_GT(std::fmax(dir0.w, dir1.w), 1.0f);
+}
+
+TEST(ContactsAcrossUpdates, MeasuredUpdatesClearTheRecordsToo) {
+    platform::setFakeCounter(60, 0);
+    Plugin kwz;
+    kwz.call("KWZ_NewtonCreate");
+    int group = static_cast<int>(kwz.call("KWZ_NewtonMaterialGetDefaultGroupID"));
+    kwz.call("KWZ_NewtonMaterialSetCollisionCallback", group, group);
+    int floor = makeFloor(kwz);
+    int box = makeBox(kwz, 1, 1, 1, 1, 0, 0.5f, 0);
+    kwz.call("KWZ_NewtonBodySetAutoFreeze", box, 0);
+    kwz.call("KWZ_GetElapsedTimeInSec");
+    for (int frame = 1; frame <= 10; ++frame) {
+        platform::setFakeCounter(60, frame);
+        kwz.call("KWZ_NewtonUpdate");
+    }
+    EXPECT_NE(kwz.call("KWZ_GetCollision", floor, box), 0u);
+    kwz.call("KWZ_SetVector", 0.0f, 30.0f, 0.0f);
+    kwz.call("KWZ_NewtonBodySetVelocity", box);
+    platform::setFakeCounter(60, 11);
+    kwz.call("KWZ_NewtonUpdate");
+    EXPECT_EQ(kwz.call("KWZ_GetCollision", floor, box), 0u);
+    kwz.call("KWZ_SetVector", 0.0f, 0.0f, 0.0f);
+    kwz.call("KWZ_NewtonBodySetVelocity", box);
+    kwz.call("KWZ_NewtonDestroy");
+    EXPECT_EQ(kwz.call("KWZ_GetCollision", floor, box), 0u);
+    platform::restoreCounter();
 }

@@ -1,6 +1,7 @@
 // World lifecycle, stepping and time measurement.
 #include <gtest/gtest.h>
 
+#include "host/objects.h"
 #include "platform/linux_support.h"
 #include "plugin_harness.h"
 
@@ -40,10 +41,19 @@ TEST(World, CommandsWithoutWorldShowTheErrorBoxAndReachNoEngine) {
     EXPECT_EQ(errorBoxes().size(), 5u);
 }
 
-TEST(World, CreateTwiceReplacesTheWorld) {
+TEST(World, CreateTwiceDestroysTheFirstWorld) {
     Plugin kwz;
     kwz.call("KWZ_NewtonCreate");
+    hostMakeObjectBox(4, 1, 1, 1);
+    kwz.call("KWZ_NewtonCreateSphere", 1.0f);
+    kwz.call("KWZ_NewtonCreateBody", 1);
+    kwz.call("KWZ_BodySetDBProData", 1, 4);
+    kwz.call("KWZ_NewtonBodySetDestructorCallback", 1);
     kwz.call("KWZ_NewtonCreate");
+    EXPECT_EQ(hostObjectExists(4), 0);
+    EXPECT_EQ(kwz.call("KWZ_BodyExist", 1), 0u);
+    EXPECT_EQ(kwz.call("KWZ_NewtonCreateSphere", 1.0f), 1u);
+    EXPECT_EQ(kwz.call("KWZ_NewtonCreateBody", 1), 1u);
     kwz.call("KWZ_NewtonUpdate", 0.016f);
     kwz.call("KWZ_NewtonDestroy");
     EXPECT_TRUE(errorBoxes().empty());
