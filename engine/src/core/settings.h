@@ -58,6 +58,8 @@ constexpr int kDefaultFreezeFrames = 10;
 // solver sub-steps of one biased pass and kRelaxIterations unbiased passes.
 constexpr int kSolverSubSteps = 8;
 constexpr int kRelaxIterations = 1;
+// Passes of the restitution solve after the sub-steps.
+constexpr int kRestitutionIterations = 4;
 
 // Penetration left uncorrected (metres): resting contacts keep touching
 // from step to step. Small, because a stack of n boxes sinks by n times it.

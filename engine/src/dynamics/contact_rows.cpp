@@ -20,6 +20,19 @@ SolverRow pointRow(const Contact& c, const Vec3& position, const Vec3& direction
     row.angularB = cross(rb, direction);
     return row;
 }
+
+// Twist about the normal: J v = (omegaB - omegaA) . normal.
+SolverRow twistRow(const Contact& c, const Vec3& normal) {
+    SolverRow row;
+    row.bodyA = c.bodyA->solverIndex;
+    row.bodyB = c.bodyB->solverIndex;
+    row.angularA = -normal;
+    row.angularB = normal;
+    return row;
+}
+
+// Below this patch radius (metres) a contact cannot resist twist.
+constexpr float kMinTwistRadius = 1.0e-3f;
 }  // namespace
 
 float contactHertz(float softness, float solverSubStep) {
@@ -28,14 +41,43 @@ float contactHertz(float softness, float solverSubStep) {
     return scale < 1.0f ? stiffest * scale : stiffest;
 }
 
-int addContactRows(Solver& solver, const Contact& c, const ContactPointState* points, float solverSubStep,
-                   int* rowPoints) {
-    int first = solver.rowCount();
-    *rowPoints = 0;
+ContactRowRange addContactRows(Solver& solver, Contact& c, float solverSubStep) {
+    ContactRowRange range;
+    range.contact = &c;
+    range.first = solver.rowCount();
     float hertz = contactHertz(c.softness, solverSubStep);
+    // With a central row the springs of a face contact come in two layers
+    // of about equal stiffness; each gets 1/sqrt(2) of the frequency, so
+    // together they are as stiff as one layer (and as stable).
+    if (c.pointCount > 1) hertz *= 0.70710678f;
+    Vec3 centre, normalSum;
+    float depth = 0.0f, speed = 0.0f;
     for (int i = 0; i < c.pointCount; ++i) {
-        const ContactPointState& p = points[i];
-
+        centre += c.points[i].position;
+        normalSum += c.points[i].normal;
+        depth += c.points[i].depth;
+        speed += c.points[i].normalSpeed;
+    }
+    Vec3 n = normalize(normalSum);
+    if (c.pointCount > 1 && lengthSquared(n) > 0.0f) {
+        float share = 1.0f / static_cast<float>(c.pointCount);
+        SolverRow central = pointRow(c, centre * share, n);
+        central.lower = 0.0f;
+        central.impulse = c.friction.centralImpulse;
+        central.hasPositionError = true;
+        central.speculative = true;
+        central.positionError = -depth * share;
+        central.allowedError = kLinearSlop;
+        central.hertz = hertz;
+        central.dampingRatio = kContactDampingRatio;
+        central.relativeVelocity = -speed * share;
+        central.restitution = c.elasticity;
+        if (solver.addRow(central) >= 0) range.central = 1;
+    }
+    centre = Vec3{};
+    normalSum = Vec3{};
+    for (int i = 0; i < c.pointCount; ++i) {
+        const ContactPointState& p = c.points[i];
         SolverRow normal = pointRow(c, p.position, p.normal);
         normal.lower = 0.0f;
         normal.impulse = p.normalImpulse;
@@ -47,36 +89,60 @@ int addContactRows(Solver& solver, const Contact& c, const ContactPointState* po
         normal.dampingRatio = kContactDampingRatio;
         normal.relativeVelocity = -p.normalSpeed;
         normal.restitution = c.elasticity;
-
-        float slip = std::sqrt(p.tangentSpeed0 * p.tangentSpeed0 + p.tangentSpeed1 * p.tangentSpeed1);
-        float mu = slip < kStaticSlipSpeed ? c.staticFriction : c.kineticFriction;
-        SolverRow t0 = pointRow(c, p.position, p.tangent0);
-        SolverRow t1 = pointRow(c, p.position, p.tangent1);
-        t0.frictionCoefficient = t1.frictionCoefficient = mu;
-        t0.impulse = p.tangentImpulse0;
-        t1.impulse = p.tangentImpulse1;
-
-        // Normal first: friction is bounded by this sub-step's normal impulse.
-        int normalIndex = solver.rowCount();
-        t0.normalRow = t1.normalRow = normalIndex;
-        int in = solver.addRow(normal);
-        int i0 = solver.addRow(t0);
-        int i1 = solver.addRow(t1);
-        // Only out of memory (a simulated body has mass) breaks the threes;
-        // the points before stay solved.
-        if (in != normalIndex || i0 < 0 || i1 < 0) break;
-        ++*rowPoints;
+        // Only running out of memory refuses a row of a simulated body.
+        if (solver.addRow(normal) < 0) break;
+        ++range.points;
+        centre += p.position;
+        normalSum += p.normal;
     }
-    return first;
+    if (range.points == 0 || c.kineticFriction <= 0.0f) return range;
+
+    centre = centre / static_cast<float>(range.points);
+    n = normalize(normalSum);
+    if (lengthSquared(n) == 0.0f) return range;
+    float radius = 0.0f;
+    for (int i = 0; i < range.points; ++i) radius += length(c.points[i].position - centre);
+    radius /= static_cast<float>(range.points);
+
+    // Static or kinetic by the slip of the patch centre before the solve.
+    Vec3 slip = pointVelocity(*c.bodyA, centre) - pointVelocity(*c.bodyB, centre);
+    slip -= n * dot(slip, n);
+    float mu = length(slip) < kStaticSlipSpeed ? c.staticFriction : c.kineticFriction;
+
+    ContactFriction& f = c.friction;
+    Vec3 t0, t1;
+    orthonormalBasis(n, t0, t1);
+    // The basis follows the normal; the last impulses carry over as a world
+    // vector (and a twist about the normal).
+    Vec3 carried = f.tangent0 * f.impulse0 + f.tangent1 * f.impulse1;
+    float twist = f.twistImpulse * dot(f.normal, n);
+    f.tangent0 = t0;
+    f.tangent1 = t1;
+    f.normal = n;
+
+    SolverRow rows[3] = {pointRow(c, centre, t0), pointRow(c, centre, t1), twistRow(c, n)};
+    rows[0].impulse = dot(carried, t0);
+    rows[1].impulse = dot(carried, t1);
+    rows[2].impulse = twist;
+    int count = radius > kMinTwistRadius ? 3 : 2;
+    for (int k = 0; k < count; ++k) {
+        rows[k].normalFirst = range.first;
+        rows[k].normalCount = range.central + range.points;
+        rows[k].frictionCoefficient = k < 2 ? mu : mu * radius;
+        if (solver.addRow(rows[k]) < 0) break;
+        ++range.frictionRows;
+    }
+    return range;
 }
 
-void storeContactImpulses(const Solver& solver, int firstRow, int rowPoints, ContactPointState* points) {
-    for (int i = 0; i < rowPoints; ++i) {
-        int r = firstRow + 3 * i;
-        points[i].normalImpulse = solver.row(r).impulse;
-        points[i].tangentImpulse0 = solver.row(r + 1).impulse;
-        points[i].tangentImpulse1 = solver.row(r + 2).impulse;
-    }
+void storeContactImpulses(const Solver& solver, const ContactRowRange& r) {
+    Contact& c = *r.contact;
+    c.friction.centralImpulse = r.central ? solver.row(r.first).impulse : 0.0f;
+    int pointRows = r.first + r.central;
+    for (int i = 0; i < r.points; ++i) c.points[i].normalImpulse = solver.row(pointRows + i).impulse;
+    float* impulses[3] = {&c.friction.impulse0, &c.friction.impulse1, &c.friction.twistImpulse};
+    int frictionRows = pointRows + r.points;
+    for (int k = 0; k < 3; ++k) *impulses[k] = k < r.frictionRows ? solver.row(frictionRows + k).impulse : 0.0f;
 }
 
 }  // namespace engine

@@ -80,7 +80,7 @@ void Solver::setRowFromDescriptor(SolverRow& row, const RowDescriptor& d, float 
     row.velocityTarget = rowVelocity(row) + d.acceleration * dt;
     row.lower = d.minFriction <= -kUnbounded ? -kUnbounded : d.minFriction * h;
     row.upper = d.maxFriction >= kUnbounded ? kUnbounded : d.maxFriction * h;
-    row.normalRow = -1;
+    row.normalCount = 0;
     row.hasPositionError = false;
 }
 
@@ -93,10 +93,11 @@ void Solver::applyImpulse(const SolverRow& row, float impulse) {
     b.omega += row.angularMassB * impulse;
 }
 
-void Solver::integrateVelocities(float h) {
+void Solver::integrateVelocities(float h, bool constrained) {
     // Body 0 is immovable and has nothing to integrate.
     for (int i = 1; i < bodies_.size(); ++i) {
         SolverBody& b = bodies_[i];
+        if (b.constrained != constrained) continue;
         const SolverBodyMotion& m = motions_[i];
         b.velocity += m.linearAcceleration * h;
         b.omega += m.angularAcceleration * h;
@@ -109,9 +110,10 @@ void Solver::integrateVelocities(float h) {
     }
 }
 
-void Solver::integratePositions(float h) {
+void Solver::integratePositions(float h, bool constrained) {
     for (int i = 1; i < bodies_.size(); ++i) {
         SolverBody& b = bodies_[i];
+        if (b.constrained != constrained) continue;
         b.deltaPosition += b.velocity * h;
         b.deltaRotation += b.omega * h;
     }
@@ -150,8 +152,10 @@ void Solver::solveRows(float invH, float maxPushSpeed, bool useBias) {
             }
         }
         float low = row.lower, high = row.upper;
-        if (row.normalRow >= 0) {
-            high = row.frictionCoefficient * rows[row.normalRow].impulse;
+        if (row.normalCount > 0) {
+            float normal = 0.0f;
+            for (int k = 0; k < row.normalCount; ++k) normal += rows[row.normalFirst + k].impulse;
+            high = row.frictionCoefficient * normal;
             low = -high;
         }
         float delta = -row.effectiveMass * massScale * (jv + bias - row.velocityTarget) - impulseScale * row.impulse;
@@ -184,16 +188,22 @@ void Solver::solve(float dt, const SolverSettings& settings) {
     const int subSteps = settings.subSteps > 0 ? settings.subSteps : 1;
     const float h = dt / static_cast<float>(subSteps);
     const float invH = 1.0f / h;
-    for (SolverRow& row : rows_) row.softness = makeSoftness(row.hertz, row.dampingRatio, h);
+    for (SolverRow& row : rows_) {
+        row.softness = makeSoftness(row.hertz, row.dampingRatio, h);
+        bodies_[row.bodyA].constrained = true;
+        bodies_[row.bodyB].constrained = true;
+    }
 
+    integrateVelocities(dt, false);
+    integratePositions(dt, false);
     for (int s = 0; s < subSteps; ++s) {
-        integrateVelocities(h);
+        integrateVelocities(h, true);
         warmStart();
         solveRows(invH, settings.maxPushSpeed, true);
-        integratePositions(h);
+        integratePositions(h, true);
         for (int r = 0; r < settings.relaxIterations; ++r) solveRows(invH, settings.maxPushSpeed, false);
     }
-    applyRestitution(settings.restitutionThreshold);
+    for (int r = 0; r < settings.restitutionIterations; ++r) applyRestitution(settings.restitutionThreshold);
 }
 
 }  // namespace engine

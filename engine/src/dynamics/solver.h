@@ -3,8 +3,11 @@
 // into sub-steps that integrate forces, warm start, solve once with the
 // position bias, move the bodies and solve once more without it (relax).
 // Small sub-steps and per-sub-step warm starting make tall stacks converge
-// where one step of many iterations does not. Solver body 0 is the shared
-// immovable body: static and sleeping bodies map to it.
+// where one step of many iterations does not. Bodies no row acts on take
+// one symplectic Euler step instead: forces that depend on the position
+// (buoyancy, springs) are then integrated without gaining energy, which a
+// force held over sub-steps would. Solver body 0 is the shared immovable
+// body: static and sleeping bodies map to it.
 #pragma once
 
 #include "core/memory.h"
@@ -21,6 +24,7 @@ struct SolverBody {
     Vec3 deltaPosition;  // displacement since the start of the step
     Vec3 deltaRotation;  // rotation vector since the start of the step
     float invMass = 0.0f;
+    bool constrained = false;  // some row acts on it
 };
 
 // What only the sub-step integration needs.
@@ -36,6 +40,9 @@ struct SolverBodyMotion {
 struct SolverSettings {
     int subSteps;
     int relaxIterations;
+    // Passes of the restitution solve: the points of one face hit together
+    // and share the bounce only once the pass has gone round a few times.
+    int restitutionIterations;
     float maxPushSpeed;           // m/s: fastest penetration recovery
     float restitutionThreshold;   // m/s
 };
@@ -67,8 +74,9 @@ public:
     int rowCount() const { return rows_.size(); }
 
 private:
-    void integrateVelocities(float h);
-    void integratePositions(float h);
+    // Only the constrained bodies move in the sub-steps.
+    void integrateVelocities(float h, bool constrained);
+    void integratePositions(float h, bool constrained);
     void warmStart();
     void solveRows(float invH, float maxPushSpeed, bool useBias);
     void applyRestitution(float threshold);

@@ -42,11 +42,13 @@ struct SolverRow {
     float hertz = 0.0f;         // stiffness of the error correction; 0: none
     float dampingRatio = 0.0f;
 
-    // Impulse bounds per sub-step (N s). A friction row (normalRow >= 0) is
-    // bounded by +-frictionCoefficient times the impulse of that row instead.
+    // Impulse bounds per sub-step (N s). A friction row (normalCount > 0) is
+    // bounded by +-frictionCoefficient times the summed impulses of the rows
+    // [normalFirst, normalFirst + normalCount) instead.
     float lower = -kUnbounded;
     float upper = kUnbounded;
-    int normalRow = -1;
+    int normalFirst = 0;
+    int normalCount = 0;
     float frictionCoefficient = 0.0f;
 
     // Restitution: after the sub-steps a row whose approach speed before the

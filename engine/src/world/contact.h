@@ -33,10 +33,23 @@ struct ContactPointState {
     float normalSpeed = 0.0f;
     float tangentSpeed0 = 0.0f;
     float tangentSpeed1 = 0.0f;
-    // Accumulated impulses of the last solve, for warm starting.
+    // Accumulated normal impulse of the last solve, for warm starting.
     float normalImpulse = 0.0f;
-    float tangentImpulse0 = 0.0f;
-    float tangentImpulse1 = 0.0f;
+};
+
+// Friction of a whole contact, applied at the centre of its points (patch
+// friction, as PhysX does it): two tangent rows and a twist row about the
+// normal, bounded by the summed normal impulse. Points pressed unevenly, as
+// in the first iterations of an impact, then cannot push the bodies
+// sideways the way per-point friction does.
+struct ContactFriction {
+    float centralImpulse = 0.0f;  // of the row at the centre, see contact_rows.h
+    Vec3 tangent0;  // world basis of the impulses below
+    Vec3 tangent1;
+    Vec3 normal;
+    float impulse0 = 0.0f;
+    float impulse1 = 0.0f;
+    float twistImpulse = 0.0f;
 };
 
 struct Contact {
@@ -50,6 +63,7 @@ struct Contact {
     ContactPointState* points = nullptr;
     int pointCapacity = 0;
     int pointCount = 0;
+    ContactFriction friction;
     uint32_t activeStamp = 0;  // sub-step in which it was last listed active
     bool touching = false;  // some point touches or closes this sub-step
     // Pair settings of this sub-step, taken from the material table.

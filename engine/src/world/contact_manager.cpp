@@ -56,6 +56,32 @@ const ContactPointState* matchPoint(const ContactPointState* old, int count, con
     return old + nearest;
 }
 
+// Speculative points for bodies that close faster than the contact margin
+// per sub-step: the shapes are collided where B will be relative to A after
+// the sub-step (translation only), and each point is carried back to now,
+// its gap grown by the approach. The solver then lets the bodies close that
+// gap and no more, so a fast fall lands on the surface instead of deep in it.
+int collideAhead(const Body& a, const Body& b, float dt, ContactPoint* out) {
+    Vec3 ahead = (b.velocity - a.velocity) * dt;
+    float reach = length(ahead);
+    if (reach <= kContactMargin) return 0;
+    if (!overlaps(expand(a.aabb, kContactMargin + reach), b.aabb)) return 0;
+    Transform moved = b.transform();
+    moved.position += ahead;
+    int n = collide(a.collision->shape, a.transform(), b.collision->shape, moved, out, kMaxPairPoints);
+    int kept = 0;
+    for (int k = 0; k < n; ++k) {
+        ContactPoint p = out[k];
+        float closing = -dot(ahead, p.normal);
+        // Only points the motion closes; what it opens is no contact now.
+        if (closing <= 0.0f) continue;
+        // The point stays where the surfaces will meet.
+        p.depth -= closing;
+        out[kept++] = p;
+    }
+    return kept;
+}
+
 bool canCollide(const Body* a, const Body* b) {
     if (a == b || a->destroyed || b->destroyed) return false;
     return !(a->isStatic() && b->isStatic());
@@ -184,9 +210,7 @@ void ContactManager::collidePair(World& world, Contact& c, float dt) {
     Body* b = c.bodyB;
     c.touching = false;
     const MaterialPair& pair = world.materials.resolve(a->materialGroup, b->materialGroup);
-    // Fat boxes overlap long before the shapes can touch; the tight boxes
-    // rule most such pairs out before the narrowphase proper.
-    if (!pair.collidable || a->outOfWorld || b->outOfWorld || !overlaps(expand(a->aabb, kContactMargin), b->aabb)) {
+    if (!pair.collidable || a->outOfWorld || b->outOfWorld) {
         releasePoints(c);
         return;
     }
@@ -196,7 +220,13 @@ void ContactManager::collidePair(World& world, Contact& c, float dt) {
     c.softness = pair.softness;
 
     ContactPoint found[kMaxPairPoints];
-    int n = collide(a->collision->shape, a->transform(), b->collision->shape, b->transform(), found, kMaxPairPoints);
+    int n = 0;
+    // Fat boxes overlap long before the shapes can touch; the tight boxes
+    // rule most such pairs out before the narrowphase proper.
+    if (overlaps(expand(a->aabb, kContactMargin), b->aabb)) {
+        n = collide(a->collision->shape, a->transform(), b->collision->shape, b->transform(), found, kMaxPairPoints);
+    }
+    if (n == 0) n = collideAhead(*a, *b, dt, found);
     ContactPointState fresh[kMaxPairPoints];
     uint32_t taken = 0;
     for (int k = 0; k < n; ++k) {
@@ -213,11 +243,6 @@ void ContactManager::collidePair(World& world, Contact& c, float dt) {
         s.tangentSpeed1 = dot(relative, s.tangent1);
         if (const ContactPointState* old = matchPoint(c.points, c.pointCount, p, &taken)) {
             s.normalImpulse = old->normalImpulse;
-            // The tangent basis follows the normal; carry the friction
-            // impulse over as a world vector.
-            Vec3 friction = old->tangent0 * old->tangentImpulse0 + old->tangent1 * old->tangentImpulse1;
-            s.tangentImpulse0 = dot(friction, s.tangent0);
-            s.tangentImpulse1 = dot(friction, s.tangent1);
         }
         if (s.depth > -kTouchingGap || s.normalSpeed * dt >= -s.depth) c.touching = true;
     }

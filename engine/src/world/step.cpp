@@ -41,12 +41,6 @@ void updateBroadPhase(World& world, Array<Body*>& simulated, float dt) {
     world.contacts.findNewPairs(world);
 }
 
-struct ContactRowRange {
-    Contact* contact;
-    int firstRow;
-    int rowPoints;
-};
-
 void solve(World& world, Array<Body*>& simulated, Array<ContactRowRange>& ranges, float dt) {
     Solver& solver = world.solver;
     solver.reset();
@@ -60,16 +54,13 @@ void solve(World& world, Array<Body*>& simulated, Array<ContactRowRange>& ranges
         Contact* c = world.contacts.active(i);
         if (c->pointCount == 0) continue;
         if (c->bodyA->solverIndex == 0 && c->bodyB->solverIndex == 0) continue;
-        ContactRowRange range{c, 0, 0};
-        range.firstRow = addContactRows(solver, *c, world.contacts.points(*c), solverSubStep, &range.rowPoints);
-        if (range.rowPoints > 0) ranges.push_back(range);
+        ContactRowRange range = addContactRows(solver, *c, solverSubStep);
+        if (range.points > 0) ranges.push_back(range);
     }
 
-    solver.solve(dt, SolverSettings{kSolverSubSteps, kRelaxIterations, kMaxPushSpeed, kRestitutionThreshold});
+    solver.solve(dt, SolverSettings{kSolverSubSteps, kRelaxIterations, kRestitutionIterations, kMaxPushSpeed, kRestitutionThreshold});
 
-    for (const ContactRowRange& r : ranges) {
-        storeContactImpulses(solver, r.firstRow, r.rowPoints, world.contacts.points(*r.contact));
-    }
+    for (const ContactRowRange& r : ranges) storeContactImpulses(solver, r);
 }
 
 // The solver moved the bodies in its sub-steps; carry its result over.
