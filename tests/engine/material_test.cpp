@@ -74,7 +74,8 @@ TEST_F(MaterialTest, FrictionSettingsAndTheirClamps) {
 
 TEST_F(MaterialTest, SofterContactsRecoverFromPenetrationSlower) {
     // Softness is the stiffness of the penetration correction: from 5 cm
-    // deep, the default (0.1) pushes a box out within 0.1 s, 0.01 does not.
+    // deep, the default (0.1) pushes a box out within half a second, 0.01
+    // (ten times slower) does not.
     int soft = NewtonMaterialCreateGroupID(world);
     int group = NewtonMaterialGetDefaultGroupID(world);
     NewtonMaterialSetDefaultSoftness(world, soft, group, 0.01f);
@@ -83,10 +84,10 @@ TEST_F(MaterialTest, SofterContactsRecoverFromPenetrationSlower) {
     NewtonBody* slow = makeBox(1, 1, 1, 1, 3, 0.45f, 0);
     NewtonBodySetMaterialGroupID(slow, soft);
     NewtonBodySetAutoFreeze(slow, 0);
-    step(6);
+    step(30);
     EXPECT_LT(0.5f - positionY(stiff), 0.005f);
-    EXPECT_GT(0.5f - positionY(slow), 0.02f);
-    step(120);
+    EXPECT_GT(0.5f - positionY(slow), 0.03f);
+    step(600);
     EXPECT_LT(0.5f - positionY(slow), 0.005f) << "but it gets there";
 }
 

@@ -54,10 +54,10 @@ constexpr float kDefaultFreezeSpeed2 = 0.01f;
 constexpr float kDefaultFreezeOmega2 = 0.01f;
 constexpr int kDefaultFreezeFrames = 10;
 
-// Solver (soft step): each world sub-step is solved in kSolverSubSteps
-// solver sub-steps of one biased pass and kRelaxIterations unbiased passes.
+// Solver: each world sub-step is solved in kSolverSubSteps solver
+// sub-steps of one biased pass and kRelaxIterations unbiased passes.
 constexpr int kSolverSubSteps = 8;
-constexpr int kRelaxIterations = 1;
+constexpr int kRelaxIterations = 2;
 // Passes of the restitution solve after the sub-steps.
 constexpr int kRestitutionIterations = 4;
 
@@ -67,12 +67,12 @@ constexpr float kLinearSlop = 0.0002f;
 // Fastest push-out of penetration (m/s), so deep overlaps part over several
 // steps instead of exploding.
 constexpr float kMaxPushSpeed = 3.0f;
-// Contact stiffness: a spring of kMaxContactHertzFraction times the solver
-// sub-step rate (the stiffest that stays stable) at the default softness and
-// above, proportionally softer below it, damped by kContactDampingRatio
-// (overdamped: the correction never bounces).
-constexpr float kMaxContactHertzFraction = 0.25f;
-constexpr float kContactDampingRatio = 10.0f;
+// Contact rows are rigid: they hold a resting load without giving, so a
+// stack does not sink under its own weight. Penetration beyond the slop
+// decays at kContactCorrectionRate (1/s) times softness / default softness
+// (at the default, a time constant of 0.1 s); the relax passes keep the
+// push-out from turning into a bounce.
+constexpr float kContactCorrectionRate = 10.0f;
 
 // Contacts closing slower than this (m/s) do not bounce, so resting bodies
 // do not hop on their own weight.

@@ -35,21 +35,13 @@ SolverRow twistRow(const Contact& c, const Vec3& normal) {
 constexpr float kMinTwistRadius = 1.0e-3f;
 }  // namespace
 
-float contactHertz(float softness, float solverSubStep) {
-    float stiffest = kMaxContactHertzFraction / solverSubStep;
-    float scale = softness / kDefaultSoftness;
-    return scale < 1.0f ? stiffest * scale : stiffest;
-}
+float contactCorrectionRate(float softness) { return kContactCorrectionRate * softness / kDefaultSoftness; }
 
-ContactRowRange addContactRows(Solver& solver, Contact& c, float solverSubStep) {
+ContactRowRange addContactRows(Solver& solver, Contact& c) {
     ContactRowRange range;
     range.contact = &c;
     range.first = solver.rowCount();
-    float hertz = contactHertz(c.softness, solverSubStep);
-    // With a central row the springs of a face contact come in two layers
-    // of about equal stiffness; each gets 1/sqrt(2) of the frequency, so
-    // together they are as stiff as one layer (and as stable).
-    if (c.pointCount > 1) hertz *= 0.70710678f;
+    float rate = contactCorrectionRate(c.softness);
     Vec3 centre, normalSum;
     float depth = 0.0f, speed = 0.0f;
     for (int i = 0; i < c.pointCount; ++i) {
@@ -68,8 +60,7 @@ ContactRowRange addContactRows(Solver& solver, Contact& c, float solverSubStep) 
         central.speculative = true;
         central.positionError = -depth * share;
         central.allowedError = kLinearSlop;
-        central.hertz = hertz;
-        central.dampingRatio = kContactDampingRatio;
+        central.correctionRate = rate;
         central.relativeVelocity = -speed * share;
         central.restitution = c.elasticity;
         if (solver.addRow(central) >= 0) range.central = 1;
@@ -85,8 +76,7 @@ ContactRowRange addContactRows(Solver& solver, Contact& c, float solverSubStep) 
         normal.speculative = true;
         normal.positionError = -p.depth;
         normal.allowedError = kLinearSlop;
-        normal.hertz = hertz;
-        normal.dampingRatio = kContactDampingRatio;
+        normal.correctionRate = rate;
         normal.relativeVelocity = -p.normalSpeed;
         normal.restitution = c.elasticity;
         // Only running out of memory refuses a row of a simulated body.

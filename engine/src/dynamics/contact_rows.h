@@ -1,5 +1,7 @@
-// Contact points as solver rows: per point a normal row (unilateral, soft
-// penetration recovery, speculative while apart, restitution), then the
+// Contact points as solver rows: a central normal row at the middle of the
+// points (it takes the bulk of an impact evenly, so a face landing flat
+// neither tilts nor slides), per point a normal row (unilateral, rigid with
+// gentle penetration recovery, speculative while apart, restitution), then the
 // contact's patch friction: two tangent rows and a twist row at the centre
 // of the points, bounded by the normal rows' summed impulse.
 #pragma once
@@ -19,12 +21,11 @@ struct ContactRowRange {
     int frictionRows = 0;
 };
 
-// Stiffness (Hz) of a contact of the given softness at the solver's
-// sub-step (s): the default softness and above get the stiffest spring the
-// sub-step can hold, lower softness proportionally softer contacts.
-float contactHertz(float softness, float solverSubStep);
+// Rate (1/s) at which a contact of the given softness removes penetration:
+// proportional to the softness, kContactCorrectionRate at the default.
+float contactCorrectionRate(float softness);
 // Adds the rows of the contact; range.points is 0 when none could be added.
-ContactRowRange addContactRows(Solver& solver, Contact& contact, float solverSubStep);
+ContactRowRange addContactRows(Solver& solver, Contact& contact);
 // Copies the solved impulses back for the next warm start.
 void storeContactImpulses(const Solver& solver, const ContactRowRange& range);
 

@@ -14,8 +14,8 @@ constexpr float kTwoPi = 6.2831853f;
 float clampImpulse(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 }  // namespace
 
-Softness makeSoftness(float hertz, float dampingRatio, float h) {
-    if (hertz <= 0.0f) return Softness{0.0f, 1.0f, 0.0f};
+Softness makeSoftness(float hertz, float dampingRatio, float correctionRate, float h) {
+    if (hertz <= 0.0f) return Softness{correctionRate, 1.0f, 0.0f};
     float omega = kTwoPi * hertz;
     float a1 = 2.0f * dampingRatio + h * omega;
     float a2 = h * omega * a1;
@@ -143,7 +143,7 @@ void Solver::solveRows(float invH, float maxPushSpeed, bool useBias) {
             if (row.speculative && c > 0.0f) {
                 bias = c * invH;
             } else if (useBias && c + row.allowedError < 0.0f) {
-                // Beyond the slop a soft spring pushes out; within it the row is
+                // Beyond the slop the error is pushed out; within it the row is
                 // a plain rigid velocity constraint.
                 bias = row.softness.biasRate * (c + row.allowedError);
                 if (bias < -maxPushSpeed) bias = -maxPushSpeed;
@@ -189,7 +189,7 @@ void Solver::solve(float dt, const SolverSettings& settings) {
     const float h = dt / static_cast<float>(subSteps);
     const float invH = 1.0f / h;
     for (SolverRow& row : rows_) {
-        row.softness = makeSoftness(row.hertz, row.dampingRatio, h);
+        row.softness = makeSoftness(row.hertz, row.dampingRatio, row.correctionRate, h);
         bodies_[row.bodyA].constrained = true;
         bodies_[row.bodyB].constrained = true;
     }

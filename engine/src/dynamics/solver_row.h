@@ -12,15 +12,17 @@ namespace engine {
 
 constexpr float kUnbounded = 3.0e38f;
 
-// Soft constraint coefficients for one solver sub-step (Box2D v3,
-// b2MakeSoft): a spring of the given frequency and damping ratio, solved
-// implicitly, so stiffness never makes the solve unstable.
+// Error correction coefficients for one solver sub-step. A soft row (Box2D
+// v3, b2MakeSoft) is a spring of the given frequency and damping ratio,
+// solved implicitly so stiffness never makes the solve unstable; it gives
+// way under load in proportion to the load. A rigid row holds its load
+// without giving and corrects at the given rate (hertz 0).
 struct Softness {
     float biasRate = 0.0f;    // 1/s: velocity bias per metre (or radian) of error
     float massScale = 1.0f;
     float impulseScale = 0.0f;
 };
-Softness makeSoftness(float hertz, float dampingRatio, float h);
+Softness makeSoftness(float hertz, float dampingRatio, float correctionRate, float h);
 
 struct SolverRow {
     int bodyA = 0;
@@ -39,8 +41,13 @@ struct SolverRow {
     bool speculative = false;
     float positionError = 0.0f;
     float allowedError = 0.0f;  // errors this small are left alone (slop)
-    float hertz = 0.0f;         // stiffness of the error correction; 0: none
+    // How the error is corrected: a soft spring of hertz and dampingRatio
+    // (hertz > 0), or else a rigid row biased by correctionRate * error
+    // (Baumgarte, 1/s). The unbiased relax pass takes the bias velocity out
+    // again either way, so neither adds kinetic energy.
+    float hertz = 0.0f;
     float dampingRatio = 0.0f;
+    float correctionRate = 0.0f;
 
     // Impulse bounds per sub-step (N s). A friction row (normalCount > 0) is
     // bounded by +-frictionCoefficient times the summed impulses of the rows

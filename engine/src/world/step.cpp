@@ -47,14 +47,13 @@ void solve(World& world, Array<Body*>& simulated, Array<ContactRowRange>& ranges
     for (Body* body : world.bodies) body->solverIndex = 0;
     for (Body* body : simulated) body->solverIndex = solver.addBody(*body);
 
-    const float solverSubStep = dt / static_cast<float>(kSolverSubSteps);
     ranges.clear();
     world.contacts.collectActive(world);
     for (int i = 0; i < world.contacts.activeCount(); ++i) {
         Contact* c = world.contacts.active(i);
         if (c->pointCount == 0) continue;
         if (c->bodyA->solverIndex == 0 && c->bodyB->solverIndex == 0) continue;
-        ContactRowRange range = addContactRows(solver, *c, solverSubStep);
+        ContactRowRange range = addContactRows(solver, *c);
         if (range.points > 0) ranges.push_back(range);
     }
 
