@@ -46,15 +46,31 @@ typedef int (*NewtonContactProcess)(const NewtonMaterial* material, const Newton
 typedef void (*NewtonContactEnd)(const NewtonMaterial* material);
 
 /* World */
+/* Every block of the world comes from allocate and goes back to release
+ * (null callbacks: malloc and free). At most 8 worlds live at once. */
 NEWTON_API NewtonWorld* NewtonCreate(NewtonAllocMemory allocate, NewtonFreeMemory release);
+/* Runs the destructor callback of every body, then frees everything made in
+ * the world, collisions included. */
 NEWTON_API void NewtonDestroy(const NewtonWorld* world);
+/* Per sub-step: forces, broadphase, narrowphase, contact callbacks, solve,
+ * positions, leave-world; then sleeping; after the last sub-step the
+ * transform callbacks of the bodies that moved. A timestep of 0, below 0 or
+ * NaN does nothing; one above 1 s is cut to 1 s. Not from inside a callback
+ * of the same world's update. */
 NEWTON_API void NewtonUpdate(const NewtonWorld* world, float timestep);
-/* Kept within 60..1000; an update longer than 1/rate is split into equal sub-steps. */
+/* Default 60, kept within 60..1000 (NaN: 60); an update longer than 1/rate
+ * is split into equal sub-steps. */
 NEWTON_API void NewtonSetMinimumFrameRate(const NewtonWorld* world, float frameRate);
+/* Default -100..100 on every axis. A body whose bounding box no longer
+ * overlaps the box stops simulating, and the leave-world callback fires
+ * once for it (again only after NewtonBodySetMatrix brought it back). */
 NEWTON_API void NewtonSetWorldSize(const NewtonWorld* world, const float* minPoint, const float* maxPoint);
 NEWTON_API void NewtonSetBodyLeaveWorldEvent(const NewtonWorld* world, NewtonBodyLeaveWorld callback);
+/* Freeze stops the body at once; unfreeze wakes it and the frozen bodies
+ * touching it. Both report to the activation callback. */
 NEWTON_API void NewtonWorldFreezeBody(const NewtonWorld* world, const NewtonBody* body);
 NEWTON_API void NewtonWorldUnfreezeBody(const NewtonWorld* world, const NewtonBody* body);
+/* Runs every body's destructor callback, then frees the bodies. */
 NEWTON_API void NewtonDestroyAllBodies(const NewtonWorld* world);
 
 /* Euler angles: matrix = Rx(x) * Ry(y) * Rz(z) for row vectors (x applied
@@ -62,29 +78,55 @@ NEWTON_API void NewtonDestroyAllBodies(const NewtonWorld* world);
 NEWTON_API void NewtonSetEulerAngle(const float* eulerAngles, float* matrix);
 NEWTON_API void NewtonGetEulerAngle(const float* matrix, float* eulerAngles);
 
-/* Materials */
+/* Materials. The default group is 0, new groups count up from 1;
+ * NewtonMaterialDestroyAllGroupID leaves only the default, and bodies in a
+ * dropped group act as the default group. New pairs: collidable, static
+ * friction 0.9, kinetic 0.5, elasticity 0.4, softness 0.1. Unknown group ids
+ * are ignored by the setters. */
 NEWTON_API int NewtonMaterialGetDefaultGroupID(const NewtonWorld* world);
 NEWTON_API int NewtonMaterialCreateGroupID(const NewtonWorld* world);
 NEWTON_API void NewtonMaterialDestroyAllGroupID(const NewtonWorld* world);
 NEWTON_API void NewtonMaterialSetDefaultCollidable(const NewtonWorld* world, int id0, int id1, int state);
+/* Both kept within 0.01..2, static raised to at least kinetic; a static
+ * coefficient below 0.01 turns friction off for the pair. Static friction
+ * holds below a slip speed of 0.05 m/s, kinetic above it. */
 NEWTON_API void NewtonMaterialSetDefaultFriction(const NewtonWorld* world, int id0, int id1, float staticFriction, float kineticFriction);
+/* Restitution, kept within 0.01..2; contacts closing slower than 0.5 m/s
+ * do not bounce. */
 NEWTON_API void NewtonMaterialSetDefaultElasticity(const NewtonWorld* world, int id0, int id1, float elasticity);
+/* Stiffness of the penetration correction, kept within 0.01..1: at the
+ * default 0.1 an overlap decays with a time constant of 0.1 s, in
+ * proportion slower or faster for other values. */
 NEWTON_API void NewtonMaterialSetDefaultSoftness(const NewtonWorld* world, int id0, int id1, float softness);
 NEWTON_API void NewtonMaterialSetCollisionCallback(const NewtonWorld* world, int id0, int id1, void* userData,
                                                    NewtonContactBegin begin, NewtonContactProcess process, NewtonContactEnd end);
-/* Contact queries, valid only inside a contact process callback. */
+/* Callbacks of a pair, per sub-step and touching pair of bodies: begin once
+ * (0 drops the pair for the sub-step), process once per touching point (0
+ * drops the point), end once, before the next pair's begin.
+ * Contact queries, valid only inside a contact process callback: speeds are
+ * of body0's point relative to body1's, taken after the forces and before
+ * the solver, so the normal speed is positive when the bodies close; the
+ * normal points from body0 towards body1 and (normal, dir0, dir1) is a
+ * right-handed orthonormal frame. body0 is the body created first. */
 NEWTON_API float NewtonMaterialGetContactNormalSpeed(const NewtonMaterial* material, const NewtonContact* contact);
 NEWTON_API float NewtonMaterialGetContactTangentSpeed(const NewtonMaterial* material, const NewtonContact* contact, int index);
 NEWTON_API void NewtonMaterialGetContactPositionAndNormal(const NewtonMaterial* material, float* position, float* normal);
 NEWTON_API void NewtonMaterialGetContactTangentDirections(const NewtonMaterial* material, float* dir0, float* dir1);
 
-/* Collision shapes, reference counted: bodies keep their own reference. */
+/* Collision shapes, reference counted: bodies keep their own reference, so a
+ * collision released by its creator lives on while a body uses it. Releasing
+ * more often than created is refused. */
 NEWTON_API NewtonCollision* NewtonCreateSphere(const NewtonWorld* world, float radius, const float* offsetMatrix);
 NEWTON_API NewtonCollision* NewtonCreateBox(const NewtonWorld* world, float dx, float dy, float dz, const float* offsetMatrix);
 NEWTON_API NewtonCollision* NewtonCreateCompoundCollision(const NewtonWorld* world, int count, NewtonCollision* const* children);
 NEWTON_API void NewtonReleaseCollision(const NewtonWorld* world, const NewtonCollision* collision);
 
-/* Bodies */
+/* Bodies. A new body is static (mass 0) at the identity; mass above 0 makes
+ * it dynamic with the principal inertia given in its frame, its centre of
+ * mass at its origin. Defaults: linear and angular damping 0.1 (1/s, each
+ * kept within 0..1), auto-freeze on with thresholds speed^2 0.01, omega^2
+ * 0.01 over 10 updates. Setting a matrix, a non-zero velocity, the mass or
+ * the collision wakes a body. */
 NEWTON_API NewtonBody* NewtonCreateBody(const NewtonWorld* world, const NewtonCollision* collision);
 NEWTON_API void NewtonDestroyBody(const NewtonWorld* world, const NewtonBody* body);
 NEWTON_API void NewtonBodySetUserData(const NewtonBody* body, void* userData);

@@ -140,13 +140,19 @@ void Solver::solveRows(float invH, float maxPushSpeed, bool useBias) {
         if (row.hasPositionError) {
             float c = row.positionError + dot(row.linear, b.deltaPosition - a.deltaPosition) +
                       dot(row.angularA, a.deltaRotation) + dot(row.angularB, b.deltaRotation);
+            // Errors within the slop are left alone: the row is then a plain
+            // rigid velocity constraint. Unilateral rows only push out.
+            float error = 0.0f;
+            if (c > row.allowedError) {
+                error = c - row.allowedError;
+            } else if (c < -row.allowedError) {
+                error = c + row.allowedError;
+            }
             if (row.speculative && c > 0.0f) {
                 bias = c * invH;
-            } else if (useBias && c + row.allowedError < 0.0f) {
-                // Beyond the slop the error is pushed out; within it the row is
-                // a plain rigid velocity constraint.
-                bias = row.softness.biasRate * (c + row.allowedError);
-                if (bias < -maxPushSpeed) bias = -maxPushSpeed;
+            } else if (useBias && error != 0.0f && !(row.speculative && error > 0.0f)) {
+                bias = row.softness.biasRate * error;
+                bias = bias < -maxPushSpeed ? -maxPushSpeed : (bias > maxPushSpeed ? maxPushSpeed : bias);
                 massScale = row.softness.massScale;
                 impulseScale = row.softness.impulseScale;
             }

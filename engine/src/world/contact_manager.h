@@ -36,7 +36,6 @@ public:
 
     void destroyContactsOf(Body& body);
     void destroyAll();
-    int count() const { return contacts_.size(); }
 
     ContactPointState* points(const Contact& c) { return c.points; }
     // Drops point i of the contact (a process callback refused it).

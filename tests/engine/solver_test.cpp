@@ -1,0 +1,106 @@
+// The solver's general rows, on their own: rows driven by a callback's
+// descriptor (acceleration and force bounds) and soft rows, the pieces
+// joints are made of.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/memory.h"
+#include "dynamics/body.h"
+#include "dynamics/solver.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr float kDt = 1.0f / 60.0f;
+const SolverSettings kSettings{8, 2, 4, 3.0f, 0.5f};
+
+struct SolverFixture : ::testing::Test {
+    Allocator allocator;
+    Solver solver{&allocator};
+    Body body;
+
+    void SetUp() override {
+        setBodyMassMatrix(body, 2.0f, Vec3{1, 1, 1});
+        solver.reset();
+    }
+    // A row along x between the immovable body 0 and the body.
+    SolverRow alongX(int index) const {
+        SolverRow row;
+        row.bodyA = 0;
+        row.bodyB = index;
+        row.linear = Vec3{1, 0, 0};
+        return row;
+    }
+};
+
+TEST_F(SolverFixture, DescriptorRowReachesItsAccelerationWithinItsForceBounds) {
+    struct Case {
+        float acceleration, minForce, maxForce, expectedAcceleration;
+    };
+    // F = m a = 2 * 3 = 6 N is needed; bounds below it cap the push.
+    const Case cases[] = {{3, -kUnbounded, kUnbounded, 3}, {3, -1, 1, 0.5f}, {-3, -4, 4, -2}, {3, 0, 0, 0}};
+    for (const Case& c : cases) {
+        solver.reset();
+        body.stepVelocity = Vec3{};
+        int index = solver.addBody(body);
+        SolverRow row = alongX(index);
+        solver.setRowFromDescriptor(row, RowDescriptor{c.acceleration, c.minForce, c.maxForce, kDt}, kDt,
+                                    kSettings.subSteps);
+        ASSERT_GE(solver.addRow(row), 0);
+        solver.solve(kDt, kSettings);
+        EXPECT_NEAR(solver.body(index).velocity.x, c.expectedAcceleration * kDt, 1e-4f)
+            << "acceleration " << c.acceleration << " bounds " << c.minForce << ".." << c.maxForce;
+        EXPECT_NEAR(solver.body(index).velocity.y, 0.0f, 1e-6f);
+    }
+}
+
+// Error left after a soft row of the given frequency (damping ratio 1)
+// worked on 0.1 m for the given number of steps; fails the test on any
+// overshoot or growth. The relax passes take out what the bias pushed, as
+// for contacts: a soft row corrects position, it is no spring that swings.
+float softRowError(SolverFixture& f, float hertz, int steps) {
+    float position = 0.1f;
+    Vec3 velocity;
+    for (int step = 0; step < steps; ++step) {
+        f.solver.reset();
+        f.body.stepVelocity = velocity;
+        int index = f.solver.addBody(f.body);
+        SolverRow row = f.alongX(index);
+        row.hasPositionError = true;
+        row.positionError = position;
+        row.hertz = hertz;
+        row.dampingRatio = 1.0f;
+        EXPECT_GE(f.solver.addRow(row), 0);
+        f.solver.solve(kDt, kSettings);
+        velocity = f.solver.body(index).velocity;
+        float next = position + f.solver.body(index).deltaPosition.x;
+        EXPECT_LE(next, position + 1e-6f) << "step " << step;
+        EXPECT_GE(next, -1e-5f) << "no overshoot, step " << step;
+        position = next;
+    }
+    return position;
+}
+
+TEST_F(SolverFixture, SoftRowsCloseTheirErrorFasterTheStifferTheyAre) {
+    float soft = softRowError(*this, 10.0f, 15);
+    float stiff = softRowError(*this, 30.0f, 15);
+    float stiffest = softRowError(*this, 60.0f, 15);
+    EXPECT_LT(soft, 0.1f);
+    EXPECT_LT(stiff, 0.5f * soft);
+    EXPECT_LT(stiffest, 0.5f * stiff);
+    EXPECT_LT(stiffest, 0.005f) << "a joint-like 60 Hz row shuts within a quarter second";
+}
+
+TEST_F(SolverFixture, UnconstrainedBodyTakesOneSymplecticStep) {
+    body.force = Vec3{0, -20, 0};
+    body.linearDamping = 0.0f;
+    int index = solver.addBody(body);
+    solver.solve(kDt, kSettings);
+    // v1 = g dt, x1 = v1 dt: the step that keeps a spring's energy.
+    EXPECT_FLOAT_EQ(solver.body(index).velocity.y, -10.0f * kDt);
+    EXPECT_FLOAT_EQ(solver.body(index).deltaPosition.y, -10.0f * kDt * kDt);
+}
+
+}  // namespace
