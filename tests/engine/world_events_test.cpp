@@ -117,4 +117,21 @@ TEST_F(WorldEventsTest, NoStepOrDestroyFromInsideAnUpdate) {
     EXPECT_EQ(refused, 2);
 }
 
+TEST_F(WorldEventsTest, DestructorsRunningInsideDestroyCannotDestroyOrStepTheWorld) {
+    static NewtonWorld* self;
+    static int refused;
+    self = world;
+    refused = 0;
+    NewtonBody* box = makeBox(1, 1, 1, 1, 0, 0, 0);
+    NewtonBodySetDestructorCallback(box, [](const NewtonBody*) {
+        ScopedViolationCapture capture;
+        NewtonDestroy(self);
+        NewtonUpdate(self, 0.01f);
+        refused = capture.count();
+    });
+    NewtonDestroy(world);
+    world = nullptr;
+    EXPECT_EQ(refused, 2);
+}
+
 }  // namespace

@@ -51,11 +51,13 @@ World* resolveWorld(const NewtonWorld* handle, const char* function) {
     return world;
 }
 
-// A world that may run a step or die now: not from inside its own update.
+// A world that may run a step or die now: not from inside its own update
+// or destruction.
 World* resolveIdleWorld(const NewtonWorld* handle, const char* function) {
     World* world = resolveWorld(handle, function);
-    if (world && world->stepping) {
-        reportViolation(function, "not allowed inside NewtonUpdate");
+    if (world && (world->stepping || world->dying)) {
+        reportViolation(function,
+                        world->stepping ? "not allowed inside NewtonUpdate" : "not allowed inside NewtonDestroy");
         return nullptr;
     }
     return world;
@@ -139,6 +141,9 @@ Body* resolveForceBody(const NewtonBody* handle, const char* function) {
     }
     return body;
 }
+
+// Damping rates are kept within [0, 1] (1/s); NaN becomes 0.
+float clampDamping(float damping) { return damping >= 0.0f ? (damping <= 1.0f ? damping : 1.0f) : 0.0f; }
 
 Transform offsetOrIdentity(const float* offsetMatrix) {
     return offsetMatrix ? fromApiMatrix(offsetMatrix) : Transform{};
@@ -454,9 +459,7 @@ void NewtonBodyGetOmega(const NewtonBody* handle, float* omega) {
 }
 
 void NewtonBodySetLinearDamping(const NewtonBody* handle, float damping) {
-    Body* body = resolveBody(handle, __func__);
-    if (!body) return;
-    body->linearDamping = damping >= 0.0f ? (damping <= 1.0f ? damping : 1.0f) : 0.0f;
+    if (Body* body = resolveBody(handle, __func__)) body->linearDamping = clampDamping(damping);
 }
 
 float NewtonBodyGetLinearDamping(const NewtonBody* handle) {
@@ -467,7 +470,7 @@ float NewtonBodyGetLinearDamping(const NewtonBody* handle) {
 void NewtonBodySetAngularDamping(const NewtonBody* handle, const float* damping) {
     Body* body = resolveBody(handle, __func__);
     if (!body || !present(__func__, damping)) return;
-    for (int i = 0; i < 3; ++i) body->angularDamping[i] = damping[i] >= 0.0f ? (damping[i] <= 1.0f ? damping[i] : 1.0f) : 0.0f;
+    for (int i = 0; i < 3; ++i) body->angularDamping[i] = clampDamping(damping[i]);
 }
 
 void NewtonBodyGetAngularDamping(const NewtonBody* handle, float* damping) {

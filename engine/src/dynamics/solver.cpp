@@ -73,7 +73,9 @@ float Solver::rowVelocity(const SolverRow& row, const SolverBody& a, const Solve
     return dot(row.linear, b.velocity - a.velocity) + dot(row.angularA, a.omega) + dot(row.angularB, b.omega);
 }
 
-float Solver::rowVelocity(const SolverRow& row) const { return rowVelocity(row, bodies_[row.bodyA], bodies_[row.bodyB]); }
+float Solver::rowVelocity(const SolverRow& row) const {
+    return rowVelocity(row, bodies_[row.bodyA], bodies_[row.bodyB]);
+}
 
 void Solver::setRowFromDescriptor(SolverRow& row, const RowDescriptor& d, float dt, int subSteps) const {
     float h = dt / static_cast<float>(subSteps);

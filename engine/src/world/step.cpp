@@ -57,7 +57,9 @@ void solve(World& world, Array<Body*>& simulated, Array<ContactRowRange>& ranges
         if (range.points > 0) ranges.push_back(range);
     }
 
-    solver.solve(dt, SolverSettings{kSolverSubSteps, kRelaxIterations, kRestitutionIterations, kMaxPushSpeed, kRestitutionThreshold});
+    const SolverSettings settings{kSolverSubSteps, kRelaxIterations, kRestitutionIterations, kMaxPushSpeed,
+                                  kRestitutionThreshold};
+    solver.solve(dt, settings);
 
     for (const ContactRowRange& r : ranges) storeContactImpulses(solver, r);
 }

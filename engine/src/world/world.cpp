@@ -66,6 +66,7 @@ World* createWorld(void* (*allocate)(int size), void (*release)(void* block, int
 void destroyWorld(World* world) {
     // Destructor callbacks may still ask about their bodies, so the world
     // stays resolvable until every body is gone.
+    world->dying = true;
     destroyAllBodies(*world);
     gWorlds[world->slot] = nullptr;
     Allocator allocator = world->allocator;

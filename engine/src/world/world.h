@@ -74,6 +74,7 @@ struct World {
     LeaveWorldCallback leaveWorld = nullptr;
 
     bool stepping = false;   // inside NewtonUpdate
+    bool dying = false;      // inside NewtonDestroy: destructor callbacks run
     int deferRemovals = 0;   // > 0: destroyed bodies are freed by flushRemovals
     Body* forceBody = nullptr;  // the body whose force callback is running
     ContactCallbackScope callbackScope;
