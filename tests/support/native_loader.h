@@ -1,36 +1,18 @@
 // Loads the native plug-in module the way DBPro loads KWZ.dll: the module
 // is loaded (its start-up runs), rows are read by string id, split on "%",
-// and each decorated name is resolved to its command. Commands are called
-// with 32-bit argument words (cdecl); the result is the raw 32-bit word.
+// and each decorated name is resolved to its command.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "command_row.h"
+
 namespace kwz_native {
 
-struct Row {
-    int id;
-    std::string name;     // without "["
-    bool returnsValue;
-    std::string letters;  // parameter letters only ("" for none)
-    std::string decorated;
-    void* function;
-};
-
-inline uint32_t bitsOf(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
-inline float floatOf(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
+using kwz_rows::Row;
+using kwz_rows::bitsOf;
+using kwz_rows::floatOf;
 
 class NativePlugin {
 public:
@@ -50,7 +32,9 @@ public:
     // The row with this name and these parameter letters, or null.
     const Row* find(const char* name, const char* letters) const;
 
-    static uint32_t invoke(void* function, const uint32_t* words, int count);
+    static uint32_t invoke(void* function, const uint32_t* words, int count) {
+        return kwz_rows::invoke(function, words, count);
+    }
 
 private:
     void* module_ = nullptr;

@@ -27,8 +27,8 @@ public:
     // Fails the test when no row matches. Returns the raw 32-bit result.
     template <typename... Args>
     uint32_t call(const char* name, Args... args) {
-        const char letters[] = {letterOf(args)..., '\0'};
-        uint32_t words[] = {wordOf(args)..., 0u};
+        const char letters[] = {kwz_rows::letterOf(args)..., '\0'};
+        uint32_t words[] = {kwz_rows::wordOf(args)..., 0u};
         return invoke(name, letters, words, sizeof...(Args));
     }
     template <typename... Args>
@@ -37,13 +37,6 @@ public:
     }
 
 private:
-    static char letterOf(int) { return 'L'; }
-    static char letterOf(float) { return 'F'; }
-    static char letterOf(const char*) { return 'S'; }
-    static uint32_t wordOf(int v) { return static_cast<uint32_t>(v); }
-    static uint32_t wordOf(float v) { return bitsOf(v); }
-    static uint32_t wordOf(const char* v) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v)); }
-
     uint32_t invoke(const char* name, const char* letters, const uint32_t* words, int count);
 
     kwz_native::NativePlugin plugin_;

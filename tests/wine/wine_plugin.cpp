@@ -22,26 +22,6 @@ void failOnViolation(const char* function, const char* message) {
     wine_test::fail(__FILE__, __LINE__, std::string("engine contract violation in ") + function + ": " + message);
 }
 
-bool parseRow(int id, const std::string& text, HMODULE module, Row* row) {
-    size_t first = text.find('%');
-    if (first == std::string::npos) return false;
-    size_t second = text.find('%', first + 1);
-    if (second == std::string::npos) return false;
-    size_t third = text.find('%', second + 1);
-    row->id = id;
-    row->text = text;
-    row->name = text.substr(0, first);
-    row->returnsValue = !row->name.empty() && row->name.back() == '[';
-    if (row->returnsValue) row->name.pop_back();
-    std::string letters = text.substr(first + 1, second - first - 1);
-    if (letters == "0") letters.clear();
-    if (row->returnsValue && !letters.empty()) letters.erase(0, 1);
-    row->letters = letters;
-    row->decorated = text.substr(second + 1, third == std::string::npos ? std::string::npos : third - second - 1);
-    row->function = reinterpret_cast<void*>(GetProcAddress(module, row->decorated.c_str()));
-    return true;
-}
-
 }  // namespace
 
 Plugin::Plugin() {
@@ -59,7 +39,8 @@ Plugin::Plugin() {
         char text[kRowBuffer];
         int length = LoadStringA(module_, static_cast<UINT>(id), text, kRowBuffer);
         Row row;
-        if (length > 0 && parseRow(id, std::string(text, static_cast<size_t>(length)), module_, &row)) {
+        if (length > 0 && kwz_rows::parseRow(id, std::string(text, static_cast<size_t>(length)), &row)) {
+            row.function = reinterpret_cast<void*>(GetProcAddress(module_, row.decorated.c_str()));
             rows_.push_back(row);
         }
     }
@@ -69,21 +50,10 @@ Plugin::~Plugin() {
     if (module_ != nullptr) FreeLibrary(module_);
 }
 
-uint32_t Plugin::invoke(const char* name, const char* letters, const uint32_t* w, int count) {
+uint32_t Plugin::invoke(const char* name, const char* letters, const uint32_t* words, int count) {
     for (const Row& row : rows_) {
-        if (row.name != name || row.letters != letters || row.function == nullptr) continue;
-        // cdecl with 32-bit arguments: every row is callable as N words.
-        using W = uint32_t;
-        void* f = row.function;
-        switch (count) {
-            case 0: return reinterpret_cast<W (*)()>(f)();
-            case 1: return reinterpret_cast<W (*)(W)>(f)(w[0]);
-            case 2: return reinterpret_cast<W (*)(W, W)>(f)(w[0], w[1]);
-            case 3: return reinterpret_cast<W (*)(W, W, W)>(f)(w[0], w[1], w[2]);
-            case 4: return reinterpret_cast<W (*)(W, W, W, W)>(f)(w[0], w[1], w[2], w[3]);
-            case 5: return reinterpret_cast<W (*)(W, W, W, W, W)>(f)(w[0], w[1], w[2], w[3], w[4]);
-            case 6: return reinterpret_cast<W (*)(W, W, W, W, W, W)>(f)(w[0], w[1], w[2], w[3], w[4], w[5]);
-            default: break;
+        if (row.name == name && row.letters == letters && row.function != nullptr) {
+            return kwz_rows::invoke(row.function, words, count);
         }
     }
     wine_test::fail(__FILE__, __LINE__, std::string("no row ") + name + " with parameters \"" + letters + "\"");

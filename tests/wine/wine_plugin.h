@@ -7,22 +7,16 @@
 
 #include <windows.h>
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "command_row.h"
+
 namespace kwz_wine {
 
-struct Row {
-    int id;
-    std::string text;
-    std::string name;     // without "["
-    bool returnsValue;
-    std::string letters;  // parameter letters only ("" for none)
-    std::string decorated;
-    void* function;
-};
+using kwz_rows::Row;
+using kwz_rows::bitsOf;
+using kwz_rows::floatOf;
 
 struct ErrorBox {
     bool hasOwner;
@@ -30,18 +24,6 @@ struct ErrorBox {
     std::string caption;
     unsigned type;
 };
-
-inline uint32_t bitsOf(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
-inline float floatOf(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
 
 class Plugin {
 public:
@@ -60,8 +42,8 @@ public:
     // row fails the case. Returns the raw 32-bit result.
     template <typename... Args>
     uint32_t call(const char* name, Args... args) {
-        const char letters[] = {letterOf(args)..., '\0'};
-        uint32_t words[] = {wordOf(args)..., 0u};
+        const char letters[] = {kwz_rows::letterOf(args)..., '\0'};
+        uint32_t words[] = {kwz_rows::wordOf(args)..., 0u};
         return invoke(name, letters, words, sizeof...(Args));
     }
     template <typename... Args>
@@ -70,13 +52,6 @@ public:
     }
 
 private:
-    static char letterOf(int) { return 'L'; }
-    static char letterOf(float) { return 'F'; }
-    static char letterOf(const char*) { return 'S'; }
-    static uint32_t wordOf(int v) { return static_cast<uint32_t>(v); }
-    static uint32_t wordOf(float v) { return bitsOf(v); }
-    static uint32_t wordOf(const char* v) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v)); }
-
     uint32_t invoke(const char* name, const char* letters, const uint32_t* words, int count);
 
     HMODULE module_ = nullptr;
