@@ -13,13 +13,20 @@ void resetBody(BodyRecord& record) {
     record = fresh;
 }
 
-int bodyIdOf(const NewtonBody* body) {
+namespace {
+
+int lowestHolder(const NewtonBody* body) {
     for (int id = 1; id < kBodyTableSize; ++id) {
         if (bodyTable[id].newtonBody == body) return id;
     }
     return kNoBody;
 }
 
+}  // namespace
+
+// An engine body is held by one entry at most: every entry forgets its
+// handle when the engine destroys the body. So the entry the user data
+// names, when it holds the body, is also the lowest one that does.
 BodyRecord* recordOf(const NewtonBody* body) {
     if (body == nullptr) return nullptr;
     uintptr_t userData = reinterpret_cast<uintptr_t>(NewtonBodyGetUserData(body));
@@ -29,8 +36,13 @@ BodyRecord* recordOf(const NewtonBody* body) {
         BodyRecord& entry = bodyTable[offset / sizeof(BodyRecord)];
         if (entry.newtonBody == body) return &entry;
     }
-    int id = bodyIdOf(body);
+    int id = lowestHolder(body);
     return id != kNoBody ? &bodyTable[id] : nullptr;
+}
+
+int bodyIdOf(const NewtonBody* body) {
+    BodyRecord* record = recordOf(body);
+    return record != nullptr ? static_cast<int>(record - bodyTable) : kNoBody;
 }
 
 }  // namespace kwz

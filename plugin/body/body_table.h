@@ -39,7 +39,7 @@ void resetBody(BodyRecord& record);
 BodyRecord* recordOf(const NewtonBody* body);
 
 // The lowest identifier whose entry holds the engine body, in use or not;
-// kNoBody when none does.
+// kNoBody when none does. Found through the user data where it can be.
 int bodyIdOf(const NewtonBody* body);
 
 // The engine body of a defined identifier (after the body check).

@@ -19,15 +19,8 @@ ContactRecord* currentContact = nullptr;
 constexpr double kMinimumNormalSpeed = 0.001;
 
 int contactBegin(const NewtonMaterial*, const NewtonBody* body0, const NewtonBody* body1) {
-    currentContact = nullptr;
-    for (int i = 1; i < kContactTableSize; ++i) {
-        if (contactTable[i].inUse == 0) {
-            currentContact = &contactTable[i];
-            break;
-        }
-    }
+    currentContact = takeContact();
     if (currentContact != nullptr) {
-        currentContact->inUse = 1;
         currentContact->body0 = bodyIdOf(body0);
         currentContact->body1 = bodyIdOf(body1);
     }
@@ -53,7 +46,7 @@ int contactProcess(const NewtonMaterial* material, const NewtonContact* contact)
 }
 
 void contactEnd(const NewtonMaterial*) {
-    if (currentContact != nullptr && currentContact->normalSpeed < kMinimumNormalSpeed) *currentContact = ContactRecord();
+    if (currentContact != nullptr && currentContact->normalSpeed < kMinimumNormalSpeed) releaseContact(*currentContact);
     currentContact = nullptr;
 }
 

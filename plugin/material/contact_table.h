@@ -24,6 +24,12 @@ struct ContactRecord {
 
 extern ContactRecord contactTable[kContactTableSize];
 
+// Takes the lowest free record (1..1023) and marks it in use; null when all
+// are in use.
+ContactRecord* takeContact();
+// Resets a record, which frees it.
+void releaseContact(ContactRecord& record);
+
 // Resets the records in use (before every update).
 void clearContactsInUse();
 // Resets records 1 to 1023 (when the world is destroyed).

@@ -179,3 +179,20 @@ TEST(ContactsAcrossUpdates, MeasuredUpdatesClearTheRecordsToo) {
     EXPECT_EQ(kwz.call("KWZ_GetCollision", floor, box), 0u);
     platform::restoreCounter();
 }
+
+TEST_F(Contacts, ARecordFreedAtItsPairsEndIsTakenByTheNextPair) {
+    kwz.call("KWZ_NewtonMaterialSetCollisionCallback", group, group);
+    int floor = makeFloor(kwz);
+    // Resting without gravity: its pair closes at no speed and frees its record.
+    int resting = static_cast<int>(kwz.call("KWZ_NewtonCreateBody", static_cast<int>(kwz.call("KWZ_NewtonCreateBox", 1.0f, 1.0f, 1.0f))));
+    kwz.call("KWZ_BuildMatrix", 0.0f, 0.0f, 0.0f, -3.0f, 0.5f, 0.0f);
+    kwz.call("KWZ_NewtonBodySetMatrix", resting);
+    kwz.call("KWZ_CalculateMIBoxSolid", 1.0f, 1.0f, 1.0f, 1.0f);
+    kwz.call("KWZ_NewtonBodySetMassMatrix", resting, 1.0f);
+    kwz.call("KWZ_NewtonBodySetAutoFreeze", resting, 0);
+    int falling = makeBox(kwz, 1, 1, 1, 1, 3, 0.5f, 0);
+    kwz.call("KWZ_NewtonBodySetAutoFreeze", falling, 0);
+    step(kwz, 3);
+    EXPECT_EQ(kwz.call("KWZ_GetCollision", floor, resting), 0u);
+    EXPECT_EQ(kwz.call("KWZ_GetCollision", floor, falling), 1u);
+}
