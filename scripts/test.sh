@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs="$(nproc)"
-cmake --preset native >/dev/null
+# The runner's Wine suite needs the Windows build: it is configured in last.
+cmake --preset native -DKWZ_WINDOWS_RUNNER= >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
 cmake --preset sanitize >/dev/null
