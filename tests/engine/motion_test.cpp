@@ -98,6 +98,55 @@ TEST_F(MotionTest, SlidingBoxDeceleratesAtKineticFrictionTimesGravity) {
     EXPECT_NEAR(velocityOf(box).v[0], 0.0f, 1e-3f) << "stopped after v0 / (mu g) = 2 s";
 }
 
+// Gravity tilted by the slope angle about z: the floor stands for a slope.
+float gSlopeAngle = 0.0f;
+void applySlopeGravity(const NewtonBody* body) {
+    float mass, ixx, iyy, izz;
+    NewtonBodyGetMassMatrix(body, &mass, &ixx, &iyy, &izz);
+    float force[3] = {WorldTest::gravity * mass * std::sin(gSlopeAngle),
+                      -WorldTest::gravity * mass * std::cos(gSlopeAngle), 0.0f};
+    NewtonBodySetForce(body, force);
+}
+
+// Default friction (static 0.9, kinetic 0.5): a box holds on slopes up to
+// atan(0.9) = 42 degrees and slides above at g (sin a - 0.5 cos a).
+TEST_F(MotionTest, BoxHoldsOnSlopesUpToTheStaticAngleAndSlidesAboveAtTheKineticRate) {
+    const float pi = 3.14159265f;
+    struct Slope {
+        float degrees;
+        bool slides;
+    };
+    for (Slope slope : {Slope{20, false}, Slope{35, false}, Slope{40, false}, Slope{45, true}, Slope{50, true}}) {
+        WorldTest::TearDown();
+        WorldTest::SetUp();
+        gSlopeAngle = slope.degrees * pi / 180.0f;
+        makeStaticBox(200, 1, 200, 0, -0.5f, 0);
+        NewtonBody* box = makeBox(1, 1, 1, 1, 0, 0.5f, 0);
+        NewtonBodySetAutoFreeze(box, 0);
+        NewtonBodySetForceAndTorqueCallback(box, applySlopeGravity);
+        step(30);
+        float v1 = velocityOf(box).v[0];
+        float x1;
+        {
+            float m[16];
+            NewtonBodyGetMatrix(box, m);
+            x1 = m[12];
+        }
+        step(60);
+        float v2 = velocityOf(box).v[0];
+        float m[16];
+        NewtonBodyGetMatrix(box, m);
+        if (slope.slides) {
+            float expected = gravity * (std::sin(gSlopeAngle) - 0.5f * std::cos(gSlopeAngle));
+            EXPECT_NEAR(v2 - v1, expected, 0.05f * expected) << slope.degrees << " degrees: acceleration over 1 s";
+        } else {
+            EXPECT_NEAR(m[12], x1, 1e-3f) << slope.degrees << " degrees: no creep";
+            EXPECT_LT(std::fabs(v2), 1e-2f) << slope.degrees << " degrees: at rest";
+        }
+        EXPECT_NEAR(m[13], 0.5f, 1e-2f) << slope.degrees << " degrees: stays on the slope";
+    }
+}
+
 TEST_F(MotionTest, ImpulseGivesTheWantedVelocityChangeAtThePoint) {
     gravity = 0.0f;
     NewtonBody* box = makeBox(2, 1, 0.5f, 3.0f, 1, 2, 3);

@@ -97,6 +97,11 @@ void updateWorldInertia(Body& body);
 inline Vec3 pointVelocity(const Body& body, const Vec3& p) {
     return body.velocity + cross(body.omega, p - body.position);
 }
+// The same at the start of the sub-step, before this sub-step's forces.
+inline Vec3 stepPointVelocity(const Body& body, const Vec3& p) {
+    if (!body.isSimulated()) return pointVelocity(body, p);
+    return body.stepVelocity + cross(body.stepOmega, p - body.position);
+}
 // Keeps the velocities in stepVelocity and stepOmega, then predicts them
 // with the forces and damping (implicit, so any damping in [0, 1] is stable).
 void integrateVelocity(Body& body, float dt);

@@ -94,8 +94,10 @@ ContactRowRange addContactRows(Solver& solver, Contact& c) {
     for (int i = 0; i < range.points; ++i) radius += length(c.points[i].position - centre);
     radius /= static_cast<float>(range.points);
 
-    // Static or kinetic by the slip of the patch centre before the solve.
-    Vec3 slip = pointVelocity(*c.bodyA, centre) - pointVelocity(*c.bodyB, centre);
+    // Static or kinetic by the slip of the patch centre before this
+    // sub-step's forces: with them, gravity alone on a slope steeper than
+    // asin(kStaticSlipSpeed / (g dt)) would count as slip.
+    Vec3 slip = stepPointVelocity(*c.bodyA, centre) - stepPointVelocity(*c.bodyB, centre);
     slip -= n * dot(slip, n);
     float mu = length(slip) < kStaticSlipSpeed ? c.staticFriction : c.kineticFriction;
 
