@@ -152,4 +152,38 @@ TEST_F(ContactCallbackTest, BeginZeroDropsThePairProcessZeroDropsThePoints) {
     step(1);
 }
 
+NewtonWorld* gWorld = nullptr;
+int gCreatedGroup = -1;
+int beginThenChangeGroups(const NewtonMaterial*, const NewtonBody*, const NewtonBody*) {
+    gEvents.push_back("begin");
+    gCreatedGroup = NewtonMaterialCreateGroupID(gWorld);
+    NewtonMaterialDestroyAllGroupID(gWorld);
+    return 1;
+}
+
+// Creating or dropping groups moves the pair table the update is reading:
+// refused inside the update; the pair's callbacks run on unchanged.
+TEST_F(ContactCallbackTest, GroupsCannotChangeInsideAnUpdate) {
+    int extra = NewtonMaterialCreateGroupID(world);
+    ASSERT_EQ(extra, 1);
+    restingBox(1, 0);
+    step(20);
+    int group = NewtonMaterialGetDefaultGroupID(world);
+    NewtonMaterialSetCollisionCallback(world, group, group, nullptr, beginThenChangeGroups, onProcess, onEnd);
+    gWorld = world;
+    gEvents.clear();
+    {
+        ScopedViolationCapture capture;
+        step(1);
+        EXPECT_EQ(gCreatedGroup, 0);
+        ASSERT_EQ(capture.count(), 2);
+        EXPECT_EQ(capture.functions()[0], "NewtonMaterialCreateGroupID");
+        EXPECT_EQ(capture.functions()[1], "NewtonMaterialDestroyAllGroupID");
+    }
+    std::vector<std::string> expected = {"force b1", "begin", "process", "process", "process", "process", "end",
+                                         "transform b1"};
+    EXPECT_EQ(gEvents, expected);
+    EXPECT_EQ(NewtonMaterialCreateGroupID(world), 2) << "the table kept its groups";
+}
+
 }  // namespace

@@ -233,8 +233,9 @@ int NewtonMaterialGetDefaultGroupID(const NewtonWorld* handle) {
     return world ? world->materials.defaultGroup() : 0;
 }
 
+// The pair table may move or shrink: never while an update reads it.
 int NewtonMaterialCreateGroupID(const NewtonWorld* handle) {
-    World* world = resolveWorld(handle, __func__);
+    World* world = resolveIdleWorld(handle, __func__);
     if (!world) return 0;
     int group = world->materials.createGroup();
     if (group < 0) {
@@ -245,7 +246,7 @@ int NewtonMaterialCreateGroupID(const NewtonWorld* handle) {
 }
 
 void NewtonMaterialDestroyAllGroupID(const NewtonWorld* handle) {
-    if (World* world = resolveWorld(handle, __func__)) world->materials.destroyAllGroups();
+    if (World* world = resolveIdleWorld(handle, __func__)) world->materials.destroyAllGroups();
 }
 
 void NewtonMaterialSetDefaultCollidable(const NewtonWorld* handle, int id0, int id1, int state) {

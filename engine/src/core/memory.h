@@ -84,7 +84,7 @@ public:
     const T* end() const { return data_ + size_; }
 
     void push_back(const T& v) {
-        if (size_ == capacity_ && !grow(capacity_ ? 2 * capacity_ : 8)) return;
+        if (size_ == capacity_ && !grow(capacity_ ? doubled() : 8)) return;
         new (data_ + size_) T(v);
         ++size_;
     }
@@ -93,9 +93,10 @@ public:
         for (int i = 0; i < size_; ++i) data_[i].~T();
         size_ = 0;
     }
-    // Keeps the capacity; new elements are value-initialised.
+    // Keeps the capacity; new elements are value-initialised. Grows to at
+    // least twice the capacity, so growing by steps costs O(log n) moves.
     void resize(int n) {
-        if (n > capacity_ && !grow(n)) return;
+        if (n > capacity_ && !grow(n > doubled() ? n : doubled())) return;
         for (int i = size_; i < n; ++i) new (data_ + i) T();
         for (int i = n; i < size_; ++i) data_[i].~T();
         size_ = n;
@@ -110,7 +111,10 @@ public:
     }
 
 private:
+    int doubled() const { return capacity_ > kMaxBytes / 2 ? kMaxBytes : 2 * capacity_; }
+    // Fails for a block whose size in bytes does not fit an int.
     bool grow(int capacity) {
+        if (capacity <= 0 || capacity > kMaxBytes / static_cast<int>(sizeof(T))) return false;
         T* block = static_cast<T*>(allocator_->alloc(capacity * static_cast<int>(sizeof(T))));
         if (!block) return false;
         for (int i = 0; i < size_; ++i) {
@@ -122,6 +126,8 @@ private:
         capacity_ = capacity;
         return true;
     }
+
+    static constexpr int kMaxBytes = 0x7fffffff;
 
     Allocator* allocator_;
     T* data_ = nullptr;

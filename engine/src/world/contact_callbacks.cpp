@@ -18,7 +18,8 @@ void runContactCallbacks(World& world, float dt) {
         if (!c.touching || c.pointCount == 0) continue;
         if (c.bodyA->destroyed || c.bodyB->destroyed) continue;
         if (!c.bodyA->isSimulated() && !c.bodyB->isSimulated()) continue;
-        const MaterialPair& pair = world.materials.resolve(c.bodyA->materialGroup, c.bodyB->materialGroup);
+        // A copy: the table must not be read across the calls out.
+        const MaterialPair pair = world.materials.resolve(c.bodyA->materialGroup, c.bodyB->materialGroup);
         if (!pair.hasCallbacks()) continue;
 
         ++scope.serial;

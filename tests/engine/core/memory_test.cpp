@@ -9,11 +9,13 @@ namespace {
 
 struct Ledger {
     static inline int blocks = 0;
+    static inline int allocations = 0;
     static inline long long bytes = 0;
     static inline int budget = 1 << 30;  // bytes the next allocations may take
     static void* allocate(int size) {
         if (size > budget) return nullptr;
         budget -= size;
+        ++allocations;
         ++blocks;
         bytes += size;
         return std::malloc(static_cast<size_t>(size));
@@ -86,6 +88,27 @@ TEST(MemoryTest, FailedGrowthKeepsTheContents) {
     EXPECT_EQ(numbers[7], 7);
     EXPECT_EQ(allocator.create<double>(1.0), nullptr);
     Ledger::budget = 1 << 30;
+}
+
+TEST(MemoryTest, GrowingByStepsReallocatesLogarithmically) {
+    Allocator allocator{&Ledger::allocate, &Ledger::release};
+    Array<int> numbers(&allocator);
+    int before = Ledger::allocations;
+    for (int n = 1; n <= 1000; ++n) numbers.resize(n);
+    EXPECT_EQ(numbers.size(), 1000);
+    EXPECT_LE(Ledger::allocations - before, 11) << "doubling: at most log2(1000) + 1 blocks";
+}
+
+TEST(MemoryTest, SizesBeyondTheIntRangeAreRefused) {
+    Allocator allocator{&Ledger::allocate, &Ledger::release};
+    Array<double> numbers(&allocator);
+    int before = Ledger::allocations;
+    // 8 * (2^29 + 1) bytes wraps to 8 in an int.
+    numbers.resize((1 << 29) + 1);
+    EXPECT_EQ(numbers.size(), 0);
+    EXPECT_EQ(Ledger::allocations, before) << "nothing asked of the allocator";
+    numbers.reserve(0x7fffffff);
+    EXPECT_EQ(Ledger::allocations, before);
 }
 
 }  // namespace
