@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine_test_support.h"
 
@@ -35,6 +36,57 @@ TEST(WorldLife, WorldsRecycleAndReturnEveryBlock) {
         ScopedViolationCapture capture;
         NewtonUpdate(world, 1.0f / 60.0f);
         ASSERT_EQ(capture.count(), 1) << "a destroyed world's handle is dead";
+    }
+}
+
+// Refuses every request once gBudget blocks have been handed out.
+int gBudget = 0;
+void* budgetedAlloc(int size) {
+    if (gBudget <= 0) return nullptr;
+    --gBudget;
+    return countedAlloc(size);
+}
+
+void pullDown(const NewtonBody* body) {
+    const float weight[3] = {0, -10, 0};
+    NewtonBodySetForce(body, weight);
+}
+
+// Whatever the allocator refuses, a body either is not made or is made
+// whole: every box made rests on the ground at y = 0.5.
+TEST(WorldLife, BodiesAreMadeWholeOrNotAtAll) {
+    for (int budget = 0; budget < 24; ++budget) {
+        gBudget = 1000;
+        NewtonWorld* world = NewtonCreate(budgetedAlloc, countedFree);
+        ASSERT_NE(world, nullptr);
+        NewtonCollision* ground = NewtonCreateBox(world, 100, 1, 100, nullptr);
+        NewtonCollision* box = NewtonCreateBox(world, 1, 1, 1, nullptr);
+        float m[16];
+        translation(0, -0.5f, 0, m);
+        NewtonBodySetMatrix(NewtonCreateBody(world, ground), m);
+        gBudget = budget;
+        std::vector<NewtonBody*> boxes;
+        ScopedViolationCapture capture;
+        for (int i = 0; i < 40; ++i) {
+            NewtonBody* b = NewtonCreateBody(world, box);
+            if (!b) continue;
+            translation(2.0f * static_cast<float>(i % 20) - 20.0f, 0.5f, 2.0f * static_cast<float>(i / 20), m);
+            NewtonBodySetMatrix(b, m);
+            NewtonBodySetMassMatrix(b, 1, 1.0f / 6.0f, 1.0f / 6.0f, 1.0f / 6.0f);
+            NewtonBodySetForceAndTorqueCallback(b, pullDown);
+            boxes.push_back(b);
+        }
+        EXPECT_EQ(capture.count(), 40 - static_cast<int>(boxes.size())) << "each refusal is reported";
+        gBudget = 1 << 30;
+        for (int i = 0; i < 30; ++i) NewtonUpdate(world, 1.0f / 60.0f);
+        for (NewtonBody* b : boxes) {
+            NewtonBodyGetMatrix(b, m);
+            ASSERT_NEAR(m[13], 0.5f, 1e-2f) << "budget " << budget << ": a box without contacts fell through";
+        }
+        NewtonReleaseCollision(world, ground);
+        NewtonReleaseCollision(world, box);
+        NewtonDestroy(world);
+        ASSERT_EQ(gBlocks, 0) << "budget " << budget;
     }
 }
 

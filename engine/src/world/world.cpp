@@ -149,6 +149,15 @@ Body* createBody(World& world, CollisionEntry& collision) {
     attachCollision(world, *body, collision);
     body->aabb = computeAabb(collision.shape, body->transform());
     body->proxyId = world.broadPhase.createProxy(body->aabb, body, true);
+    if (body->proxyId < 0) {
+        // No proxy, no contacts: the body is not made at all.
+        body->collision = nullptr;
+        --collision.bodyReferences;
+        world.bodyHandles.remove(body->handle);
+        world.bodies.pop_back();
+        world.bodyPool.destroy(body);
+        return nullptr;
+    }
     body->proxyMoved = true;
     return body;
 }
