@@ -203,11 +203,18 @@ ExprPtr Parser::parseUnary() {
     return e;
 }
 
+// "^" groups to the right, so each exponent is parsed one call deeper and a
+// chain of them costs depth like nested parentheses.
 ExprPtr Parser::parsePower() {
     ExprPtr base = parsePrimary();
     while (base && peek().isSymbol("^")) {
         SourcePos pos = next().pos;
+        if (++depth_ > kMaxDepth) {
+            fail(pos, "expression is nested too deeply");
+            return nullptr;
+        }
         ExprPtr exponent = parseUnary();
+        --depth_;
         if (!exponent) return nullptr;
         base = combine(Operator::Power, pos, std::move(base), std::move(exponent));
     }

@@ -9,6 +9,12 @@ namespace {
 // beyond what a physics program needs.
 constexpr size_t kMaxArrayCells = 4000000;  // all arrays together
 constexpr size_t kMaxGosubDepth = 10000;
+// Everything the program keeps: array cells and the characters of every
+// stored string. Each string is bounded on its own, but thousands of long
+// ones would still exhaust a 32-bit process; this bound leaves room for the
+// temporaries of evaluation and for the plug-in.
+constexpr size_t kMaxHeldMegabytes = 256;
+constexpr size_t kMaxHeldBytes = kMaxHeldMegabytes << 20;
 
 Value zeroOf(ValueType type) {
     switch (type) {
@@ -38,6 +44,10 @@ Machine::Machine(const Program& program, std::ostream& out, MachineLimits limits
     arrays_.resize(program.arrays.size());
     loopEnd_.resize(static_cast<size_t>(program.loopCount));
     loopStep_.resize(static_cast<size_t>(program.loopCount));
+}
+
+bool Machine::failHeld(SourcePos pos) {
+    return failAt(pos, "strings and arrays would take more than " + std::to_string(kMaxHeldMegabytes) + " MB");
 }
 
 bool Machine::failAt(SourcePos pos, std::string message) {
@@ -93,13 +103,13 @@ bool Machine::step(const Instruction& in) {
         case OpCode::Dim:
             return dimension(in);
         case OpCode::Print: {
-            std::string line;
+            // Each item goes out as it is made: a line of many long strings
+            // is never held whole.
             for (const ExprPtr& item : in.exprs) {
                 if (!eval(*item, value)) return false;
-                line += formatValue(value);
+                out_ << formatValue(value);
             }
-            if (in.newline) line += '\n';
-            out_ << line;
+            if (in.newline) out_ << '\n';
             return true;
         }
         case OpCode::Call:
@@ -177,12 +187,30 @@ bool Machine::dimension(const Instruction& in) {
     if (cells > kMaxArrayCells - others) {
         return failAt(in.pos, "arrays would hold more than " + std::to_string(kMaxArrayCells) + " elements");
     }
+    size_t heldByOthers = heldBytes_ - heldBy(array);
+    if (cells * sizeof(Value) > kMaxHeldBytes - heldByOthers) return failHeld(in.pos);
     array.dimensioned = true;
     array.dimensions = in.exprs.size();
     array.size1 = static_cast<int32_t>(size1);
     array.size2 = static_cast<int32_t>(size2);
     array.cells.assign(static_cast<size_t>(cells), zeroOf(info.type));
     arrayCells_ = others + array.cells.size();
+    heldBytes_ = heldByOthers + heldBy(array);
+    return true;
+}
+
+size_t Machine::heldBy(const Array& array) const {
+    size_t bytes = array.cells.size() * sizeof(Value);
+    for (const Value& cell : array.cells) bytes += cell.s.size();
+    return bytes;
+}
+
+bool Machine::replaceHeld(Value& slot, Value value, SourcePos pos) {
+    size_t freed = slot.s.size();
+    size_t added = value.s.size();
+    if (added > freed && added - freed > kMaxHeldBytes - heldBytes_) return failHeld(pos);
+    heldBytes_ = heldBytes_ - freed + added;
+    slot = std::move(value);
     return true;
 }
 
@@ -213,17 +241,13 @@ bool Machine::evalIndex(const Array& array, const std::vector<ExprPtr>& indices,
 
 bool Machine::store(const Target& target, SourcePos pos, const Value& value) {
     Value converted = convertValue(value, target.type);
-    if (!target.isArray) {
-        variables_[static_cast<size_t>(target.slot)] = std::move(converted);
-        return true;
-    }
+    if (!target.isArray) return replaceHeld(variables_[static_cast<size_t>(target.slot)], std::move(converted), pos);
     Array& array = arrays_[static_cast<size_t>(target.slot)];
     size_t cell = 0;
     if (!evalIndex(array, target.indices, pos, program_.arrays[static_cast<size_t>(target.slot)].name, cell)) {
         return false;
     }
-    array.cells[cell] = std::move(converted);
-    return true;
+    return replaceHeld(array.cells[cell], std::move(converted), pos);
 }
 
 }  // namespace kwzrun

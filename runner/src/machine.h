@@ -69,6 +69,11 @@ private:
     bool forInRange(const Instruction& in) const;
     bool failAt(SourcePos pos, std::string message);
     bool checkString(const Value& v, SourcePos pos);
+    // Stores a value into a variable or a cell, keeping the program within
+    // its bound on held memory.
+    bool replaceHeld(Value& slot, Value value, SourcePos pos);
+    size_t heldBy(const Array& array) const;
+    bool failHeld(SourcePos pos);
 
     const Program& program_;
     std::ostream& out_;
@@ -80,6 +85,7 @@ private:
     std::vector<Value> loopStep_;
     std::vector<int> returnStack_;
     size_t arrayCells_ = 0;
+    size_t heldBytes_ = 0;  // array cells and stored strings
     int pc_ = 0;
     bool stopped_ = false;
     bool failed_ = false;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #ifdef _WIN32
@@ -129,5 +130,12 @@ int main(int argc, char** argv) {
         std::cout << kwzrun::kUsage;
         return 0;
     }
-    return kwzrun::run(options);
+    try {
+        return kwzrun::run(options);
+    } catch (const std::bad_alloc&) {
+        // The machine's bounds on strings and arrays should stop a program
+        // long before this; it is the last resort for what they miss.
+        std::cerr << "kwzrun: " << options.program << ": out of memory\n";
+        return kwzrun::kExitBadProgram;
+    }
 }

@@ -494,6 +494,7 @@ bool Parser::parseIncrement(SourcePos pos, bool up) {
         amount->constant = Value::ofInt(1);
     }
     ExprPtr sum = combine(up ? Operator::Add : Operator::Subtract, pos, std::move(current), std::move(amount));
+    if (!sum) return false;
     int assign = emit(OpCode::Assign, pos);
     program_.code[assign].target = std::move(target);
     program_.code[assign].exprs.push_back(std::move(sum));

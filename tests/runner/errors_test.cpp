@@ -2,13 +2,29 @@
 // fault, found when parsing where it can be and otherwise when running.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "program_harness.h"
+#include "runner_process.h"
 
 namespace {
 
 using kwzrun::RunStatus;
 using kwzrun_test::Outcome;
 using kwzrun_test::ProgramHarness;
+
+std::string repeated(const std::string& unit, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += unit;
+    return text;
+}
+
+// Two lines that make s$ a string of 900 * 2^doublings characters.
+std::string longString(int doublings) {
+    return "s$ = \"" + repeated("x", 900) + "\"\nfor i = 1 to " + std::to_string(doublings) +
+           " : s$ = s$ + s$ : next i\n";
+}
 
 struct ErrorCase {
     const char* name;
@@ -99,6 +115,59 @@ TEST(ErrorsTest, StringsCannotGrowWithoutBound) {
     EXPECT_EQ(outcome.status, RunStatus::Failed);
     EXPECT_NE(outcome.error.message.find("longer than"), std::string::npos) << outcome.error.message;
     EXPECT_EQ(outcome.error.pos.line, 3);
+}
+
+// Every operator that nests its operand parses it one call deeper, so a long
+// run of one is refused like deep parentheses instead of overflowing the
+// stack; a run within the bound still parses and runs.
+TEST(ErrorsTest, LongRunsOfNestingOperatorsAreRefused) {
+    struct Run {
+        std::string prefix, unit, suffix;
+    };
+    const Run runs[] = {
+        {"a = 2", "^1", ""},
+        {"a = ", "- ", "2"},
+        {"a = ", "not ", "2"},
+        {"a = ", "(", "2"},
+        {"", "if 1 then ", "a = 2"},
+    };
+    ProgramHarness harness;
+    for (const Run& run : runs) {
+        Outcome deep = harness.run(run.prefix + repeated(run.unit, 50000) + run.suffix + "\n");
+        ASSERT_FALSE(deep.parsed) << run.unit;
+        EXPECT_NE(deep.error.message.find("nested too deeply"), std::string::npos)
+            << run.unit << ": " << deep.error.message;
+    }
+    EXPECT_EQ(harness.run("a = 2" + repeated("^1", 150) + " : print a\n").output, "2\n");
+    EXPECT_EQ(harness.run("a = " + repeated("- ", 150) + "2 : print a\n").output, "2\n");
+}
+
+// The bound on held memory counts what a program keeps, not what it has
+// stored over time: overwriting a variable or a cell, or dimensioning an
+// array again, gives the memory back. Each loop stores 700 strings of
+// 460,800 characters, over 300 MB, and would pass the bound if what they
+// replace were still counted.
+TEST(ErrorsTest, OverwrittenStringsDoNotCountTowardTheMemoryBound) {
+    ProgramHarness harness;
+    Outcome outcome = harness.run(longString(9) +
+                                  "dim a$(3)\n"
+                                  "for i = 1 to 700 : t$ = s$ + \"\" : a$(i mod 4) = t$ : next i\n"
+                                  "for i = 1 to 175 : dim a$(3) : for j = 0 to 3 : a$(j) = s$ : next j : next i\n"
+                                  "print \"kept\"\n");
+    ASSERT_TRUE(outcome.parsed) << outcome.error.message;
+    EXPECT_EQ(outcome.status, RunStatus::Ended) << outcome.error.message;
+    EXPECT_EQ(outcome.output, "kept\n");
+}
+
+// When memory runs out below the machine's own bounds (here an address-space
+// limit of 100 MB), the runner still ends with status 2 and says why.
+TEST(ErrorsTest, RunningOutOfMemoryEndsWithStatusTwo) {
+    std::string path = kwzrun_test::scratchDirectory() + "/out_of_memory.dba";
+    std::ofstream(path, std::ios::binary) << longString(10) << "dim a$(200)\nfor i = 0 to 200 : a$(i) = s$ : next i\n";
+    kwzrun_test::RunResult run = kwzrun_test::runProgramFile(
+        path, {}, {"/bin/sh", "-c", "ulimit -v 100000 && exec \"$0\" \"$@\"", KWZRUN_NATIVE});
+    EXPECT_EQ(run.exitStatus, 2) << run.err;
+    EXPECT_NE(run.err.find("out_of_memory.dba: out of memory"), std::string::npos) << run.err;
 }
 
 }  // namespace

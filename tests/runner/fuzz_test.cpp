@@ -30,6 +30,20 @@ public:
         return text;
     }
 
+    // A run of one nesting construct where an expression starts, long enough
+    // to exhaust the stack of a parser or evaluator that recursed on it
+    // without a bound.
+    std::string insertRun(std::string text) {
+        static const char* const units[] = {"2^", "- ", "not ", "(", "a(", "1+", "rnd("};
+        const char* unit = units[next(sizeof units / sizeof units[0])];
+        std::string run;
+        for (uint32_t n = 40000 + next(20000); n > 0; --n) run += unit;
+        size_t equals = text.find('=', next(static_cast<uint32_t>(text.size()) + 1));
+        if (equals == std::string::npos) equals = text.find('=');
+        text.insert(equals == std::string::npos ? 0 : equals + 1, run);
+        return text;
+    }
+
 private:
     uint32_t next(uint32_t bound) {
         state_ = state_ * 1103515245u + 12345u;
@@ -130,6 +144,7 @@ TEST(FuzzTest, MutatedExamplesParseOrFailAtARealPlaceAndNeverCrash) {
         ASSERT_TRUE(kwzrun::parseProgram(original, catalog).ok) << name << " must parse as it stands";
         for (int i = 0; i < 300; ++i) {
             std::string source = mutator.mutate(original);
+            if (i % 10 == 0) source = mutator.insertRun(source);
             kwzrun::ParseResult result = kwzrun::parseProgram(source, catalog);
             if (!result.ok) {
                 ++rejected;

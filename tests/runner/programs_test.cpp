@@ -3,6 +3,8 @@
 // and the frame limit holds.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "runner_process.h"
 
 namespace {
@@ -12,9 +14,26 @@ using kwzrun_test::runProgramText;
 
 struct BadProgram {
     const char* name;
-    const char* source;
+    std::string source;
     const char* diagnostic;  // the first line of stderr
 };
+
+std::string repeated(const std::string& unit, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += unit;
+    return text;
+}
+
+// 8,001 strings, each of 921,600 characters and so within the bound on one
+// string: together far more than the process can hold.
+std::string manyLongStrings() {
+    return "s$ = \"" + repeated("x", 900) + "\"\n"
+           "for i = 1 to 10 : s$ = s$ + s$ : next i\n"
+           "dim a$(8000)\n"
+           "for i = 0 to 8000\n"
+           "a$(i) = s$\n"
+           "next i\n";
+}
 
 class BadProgramTest : public testing::TestWithParam<BadProgram> {};
 
@@ -40,7 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadProgram{"division_by_zero", "n = 0\nsync\nrate# = 1.0 / n\n", "3:13: division by zero"},
         BadProgram{"index_out_of_range", "dim body(3)\nfor i = 1 to 4\nbody(i) = i\nnext i\n",
                    "3:6: index 4 is outside array body (0 to 3)"},
-        BadProgram{"missing_object", "position object 3, 0, 0, 0\n", "1:1: object 3 does not exist"}),
+        BadProgram{"missing_object", "position object 3, 0, 0, 0\n", "1:1: object 3 does not exist"},
+        BadProgram{"power_chain", "x = 2\ny = x" + repeated("^2", 50000) + "\n",
+                   "2:404: expression is nested too deeply"},
+        BadProgram{"many_long_strings", manyLongStrings(), "5:1: strings and arrays would take more than 256 MB"}),
     [](const testing::TestParamInfo<BadProgram>& info) { return std::string(info.param.name); });
 
 TEST(RunnerTest, ErrorBoxesArePrintedAndCounted) {
