@@ -2,6 +2,7 @@
 // by impulse, by contact with a moving body and by the world calls.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine_test_support.h"
@@ -38,6 +39,38 @@ TEST_F(SleepTest, RestingBoxFreezesAndStopsReporting) {
     NewtonBodyGetMatrix(box, after);
     EXPECT_EQ(gTransforms, 0) << "a frozen body reports no transform";
     for (int i = 0; i < 16; ++i) EXPECT_EQ(before[i], after[i]);
+}
+
+// Six unit boxes in a row, 24 corners on the floor. The centre of mass (the
+// body origin) is under the second box and the children are listed from the
+// far end: points kept first come first served would all lie beyond it.
+TEST_F(SleepTest, RowOfSixBoxesInACompoundRestsLevelAndFreezes) {
+    NewtonCollision* children[6];
+    for (int i = 0; i < 6; ++i) {
+        float offset[16];
+        translation(4.0f - static_cast<float>(i), 0, 0, offset);
+        children[i] = NewtonCreateBox(world, 1, 1, 1, offset);
+    }
+    NewtonCollision* row = NewtonCreateCompoundCollision(world, 6, children);
+    for (NewtonCollision* child : children) NewtonReleaseCollision(world, child);
+    NewtonBody* body = NewtonCreateBody(world, row);
+    NewtonReleaseCollision(world, row);
+    float m[16];
+    translation(-1.5f, 0.7f, 0, m);
+    NewtonBodySetMatrix(body, m);
+    NewtonBodySetMassMatrix(body, 6, 1, 32, 32);
+    NewtonBodySetForceAndTorqueCallback(body, [](const NewtonBody* b) {
+        const float weight[3] = {0, -60, 0};
+        NewtonBodySetForce(b, weight);
+    });
+    NewtonBodySetAutoactiveCallback(body, recordActivation);
+    step(300);
+    ASSERT_FALSE(gStates.empty());
+    EXPECT_EQ(gStates.back(), 0u) << "frozen within 5 s";
+    NewtonBodyGetMatrix(body, m);
+    const float maxTilt = 0.1f * 3.14159265f / 180.0f;
+    EXPECT_GT(m[5], std::cos(maxTilt)) << "level: the body's up axis within 0.1 degree of the world's";
+    EXPECT_NEAR(m[13], 0.5f, 1e-2f);
 }
 
 TEST_F(SleepTest, ImpulseWakesAFrozenBodyAndMovesIt) {

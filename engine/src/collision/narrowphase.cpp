@@ -1,5 +1,7 @@
 #include "collision/narrowphase.h"
 
+#include <utility>
+
 #include "collision/convex_pairs.h"
 #include "core/settings.h"
 
@@ -26,28 +28,67 @@ int collideConvex(const Shape* a, const Transform& wa, const Shape* b, const Tra
 // of different children differ; nested compounds add their marks up.
 uint32_t childMark(int child, bool sideB) { return static_cast<uint32_t>(child + 1) << (sideB ? 24 : 16); }
 
+// Keeps `capacity` of the n points in place: the deepest first, then each
+// time the point farthest from those kept, so the kept points span the
+// whole patch. Ties go to the earlier point, so the choice is deterministic.
+int reducePoints(ContactPoint* points, int n, int capacity) {
+    if (n <= capacity) return n;
+    int deepest = 0;
+    for (int i = 1; i < n; ++i) {
+        if (points[i].depth > points[deepest].depth) deepest = i;
+    }
+    std::swap(points[0], points[deepest]);
+    // nearest[i]: squared distance from point i to the nearest kept point.
+    float nearest[kCompoundScratchPoints];
+    for (int i = 1; i < n; ++i) nearest[i] = lengthSquared(points[i].position - points[0].position);
+    for (int kept = 1; kept < capacity; ++kept) {
+        int farthest = kept;
+        for (int i = kept + 1; i < n; ++i) {
+            if (nearest[i] > nearest[farthest]) farthest = i;
+        }
+        std::swap(points[kept], points[farthest]);
+        std::swap(nearest[kept], nearest[farthest]);
+        for (int i = kept + 1; i < n; ++i) {
+            float d = lengthSquared(points[i].position - points[kept].position);
+            if (d < nearest[i]) nearest[i] = d;
+        }
+    }
+    return capacity;
+}
+
+int collideCompound(const Shape* a, const Transform& ta, const Shape* b, const Transform& tb, ContactPoint* out,
+                    int capacity) {
+    bool splitA = a->type == ShapeType::Compound;
+    const Shape* compound = splitA ? a : b;
+    const Shape* other = splitA ? b : a;
+    Transform childPlacement = (splitA ? ta : tb) * compound->offset;
+    Aabb otherBox = expand(computeAabb(other, splitA ? tb : ta), kContactMargin);
+    // Every child's points are gathered, reduced whenever the next child
+    // might not fit, and reduced to the capacity at the end.
+    if (capacity > kCompoundScratchPoints / 2) capacity = kCompoundScratchPoints / 2;
+    ContactPoint scratch[kCompoundScratchPoints];
+    int count = 0;
+    for (int i = 0; i < compound->children.size(); ++i) {
+        const Shape* child = compound->children[i];
+        if (!overlaps(computeAabb(child, childPlacement), otherBox)) continue;
+        if (kCompoundScratchPoints - count < capacity) count = reducePoints(scratch, count, capacity);
+        int added = splitA ? collide(child, childPlacement, b, tb, scratch + count, capacity)
+                           : collide(a, ta, child, childPlacement, scratch + count, capacity);
+        uint32_t mark = childMark(i, !splitA);
+        for (int k = count; k < count + added; ++k) scratch[k].featureId += mark;
+        count += added;
+    }
+    count = reducePoints(scratch, count, capacity);
+    for (int k = 0; k < count; ++k) out[k] = scratch[k];
+    return count;
+}
+
 }  // namespace
 
 int collide(const Shape* a, const Transform& ta, const Shape* b, const Transform& tb, ContactPoint* out, int capacity) {
     if (capacity <= 0) return 0;
-
     if (a->type == ShapeType::Compound || b->type == ShapeType::Compound) {
-        bool splitA = a->type == ShapeType::Compound;
-        const Shape* compound = splitA ? a : b;
-        const Shape* other = splitA ? b : a;
-        Transform childPlacement = (splitA ? ta : tb) * compound->offset;
-        Aabb otherBox = expand(computeAabb(other, splitA ? tb : ta), kContactMargin);
-        int count = 0;
-        for (int i = 0; i < compound->children.size() && count < capacity; ++i) {
-            const Shape* child = compound->children[i];
-            if (!overlaps(computeAabb(child, childPlacement), otherBox)) continue;
-            int added = splitA ? collide(child, childPlacement, b, tb, out + count, capacity - count)
-                               : collide(a, ta, child, childPlacement, out + count, capacity - count);
-            uint32_t mark = childMark(i, !splitA);
-            for (int k = count; k < count + added; ++k) out[k].featureId += mark;
-            count += added;
-        }
-        return count;
+        return collideCompound(a, ta, b, tb, out, capacity);
     }
 
     // Triangle trees have no pair routine here: they touch nothing.

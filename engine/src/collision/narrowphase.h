@@ -19,7 +19,8 @@ struct ContactPoint {
 // against b placed by tb and returns their count (0 when farther apart than
 // kContactMargin). Convex pairs give at most kMaxConvexContacts points; a
 // compound gives its children's points, their feature ids tagged with the
-// child indices. Results depend only on the inputs, never on addresses.
+// child indices, reduced to the capacity by keeping the deepest and the most
+// spread out. Results depend only on the inputs, never on addresses.
 int collide(const Shape* a, const Transform& ta, const Shape* b, const Transform& tb, ContactPoint* out, int capacity);
 
 }  // namespace engine

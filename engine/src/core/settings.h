@@ -89,6 +89,9 @@ constexpr float kWarmStartDistance = 0.05f;
 // Most contact points kept for one pair of bodies (compounds give several
 // per child pair).
 constexpr int kMaxPairPoints = 16;
+// Points a compound gathers from its children before reducing them to the
+// pair's capacity; at least twice kMaxPairPoints.
+constexpr int kCompoundScratchPoints = 64;
 
 // Material pair defaults and the clamps of the setters: friction in
 // [kMinFriction, kMaxFriction] with static raised to at least kinetic; a
