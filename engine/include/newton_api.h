@@ -126,7 +126,9 @@ NEWTON_API void NewtonReleaseCollision(const NewtonWorld* world, const NewtonCol
  * mass at its origin. Defaults: linear and angular damping 0.1 (1/s, each
  * kept within 0..1), auto-freeze on with thresholds speed^2 0.01, omega^2
  * 0.01 over 10 updates. Setting a matrix, a non-zero velocity, the mass or
- * the collision wakes a body. */
+ * the collision wakes a body. A call giving a NaN or infinity to the mass,
+ * matrix, velocity, omega, force, torque or impulse setters is ignored (and
+ * reported to the rejected-input hook of newton_debug.h). */
 NEWTON_API NewtonBody* NewtonCreateBody(const NewtonWorld* world, const NewtonCollision* collision);
 NEWTON_API void NewtonDestroyBody(const NewtonWorld* world, const NewtonBody* body);
 NEWTON_API void NewtonBodySetUserData(const NewtonBody* body, void* userData);
@@ -163,7 +165,8 @@ NEWTON_API void NewtonBodySetFreezeTreshold(const NewtonBody* body, float freeze
 NEWTON_API void NewtonBodyGetFreezeTreshold(const NewtonBody* body, float* freezeSpeed2, float* freezeOmega2);
 /* The wanted change of velocity of a world point; wakes the body. */
 NEWTON_API void NewtonAddBodyImpulse(const NewtonWorld* world, const NewtonBody* body, const float* pointDeltaVeloc, const float* pointPosit);
-/* Parameter in [0, 1] of the first hit of p0 -> p1 and its world normal; above 1 when nothing is hit. */
+/* Parameter in [0, 1] of the first hit of p0 -> p1 and its world normal; above 1 when nothing is hit
+ * (also for non-finite ends). */
 NEWTON_API float NewtonBodyRayIntersect(const NewtonBody* body, const float* p0, const float* p1, float* normal);
 /* Only inside the force callback: adds buoyancy and viscous drag to the accumulators. */
 NEWTON_API void NewtonBodyAddBuoyancyForce(const NewtonBody* body, float fluidDensity, float fluidLinearViscosity,

@@ -17,6 +17,11 @@ NEWTON_API NewtonViolationHook NewtonSetViolationHook(NewtonViolationHook hook);
 /* Number of violations since the process started. */
 NEWTON_API int NewtonGetViolationCount(void);
 
+/* Called for every refused input value: a NaN or infinity given to a body
+ * setter. The call is ignored. Not a contract violation: such values reach
+ * the engine from the caller's own arithmetic, not from a misuse of the API. */
+NEWTON_API NewtonViolationHook NewtonSetRejectedInputHook(NewtonViolationHook hook);
+
 #ifdef __cplusplus
 }
 #endif

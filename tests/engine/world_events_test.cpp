@@ -1,6 +1,8 @@
 // Leaving the world, destroying bodies from callbacks, destroying all.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine_test_support.h"
@@ -33,6 +35,78 @@ protected:
         gWorld = world;
     }
 };
+
+std::vector<std::string> gRejected;
+void recordRejected(const char* function, const char*) { gRejected.push_back(function); }
+
+// A NaN or infinity would make the body's box non-finite and the body count
+// as having left the world: every such call is refused and reported.
+TEST_F(WorldEventsTest, NonFiniteInputsAreRefusedAndTheBodyStaysInTheWorld) {
+    NewtonViolationHook previous = NewtonSetRejectedInputHook(recordRejected);
+    NewtonSetBodyLeaveWorldEvent(world, recordLeave);
+    NewtonBody* box = makeBox(1, 1, 1, 1, 0, 5, 0);
+    const float nan = std::nanf(""), inf = INFINITY;
+    for (float bad : {nan, inf, -inf}) {
+        const float vector[3] = {0, bad, 0};
+        float matrix[16];
+        translation(0, 5, 0, matrix);
+        matrix[4] = bad;
+        float before[16];
+        NewtonBodyGetMatrix(box, before);
+        gRejected.clear();
+        NewtonBodySetVelocity(box, vector);
+        NewtonBodySetOmega(box, vector);
+        NewtonAddBodyImpulse(world, box, vector, before + 12);
+        const float one[3] = {0, 1, 0};
+        NewtonAddBodyImpulse(world, box, one, vector);
+        NewtonBodySetMatrix(box, matrix);
+        NewtonBodySetMassMatrix(box, bad, 1, 1, 1);
+        NewtonBodySetMassMatrix(box, 1, 1, bad, 1);
+        const std::vector<std::string> expected = {
+            "NewtonBodySetVelocity", "NewtonBodySetOmega",      "NewtonAddBodyImpulse",   "NewtonAddBodyImpulse",
+            "NewtonBodySetMatrix",   "NewtonBodySetMassMatrix", "NewtonBodySetMassMatrix"};
+        EXPECT_EQ(gRejected, expected) << bad;
+        float after[16], v[3], w[3], mass, ixx, iyy, izz;
+        NewtonBodyGetMatrix(box, after);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(after[i], before[i]) << bad;
+        NewtonBodyGetVelocity(box, v);
+        NewtonBodyGetOmega(box, w);
+        NewtonBodyGetMassMatrix(box, &mass, &ixx, &iyy, &izz);
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(v[i]) && std::isfinite(w[i])) << bad;
+        EXPECT_EQ(mass, 1.0f);
+        EXPECT_NEAR(iyy, 1.0f / 6.0f, 1e-6f);
+    }
+    NewtonBodySetForceAndTorqueCallback(box, [](const NewtonBody* b) {
+        const float bad[3] = {0, std::nanf(""), INFINITY};
+        NewtonBodySetForce(b, bad);
+        NewtonBodySetTorque(b, bad);
+    });
+    gRejected.clear();
+    step(1);
+    EXPECT_EQ(gRejected, (std::vector<std::string>{"NewtonBodySetForce", "NewtonBodySetTorque"}));
+    NewtonSetRejectedInputHook(previous);
+    EXPECT_TRUE(gLeft.empty()) << "the body stays in the world";
+    EXPECT_NEAR(positionY(box), 5.0f, 1e-3f) << "no force: it floats";
+}
+
+TEST(RayParameter, NonFiniteEndsMiss) {
+    NewtonWorld* world = NewtonCreate(nullptr, nullptr);
+    NewtonCollision* shape = NewtonCreateBox(world, 2, 2, 2, nullptr);
+    NewtonBody* box = NewtonCreateBody(world, shape);
+    NewtonReleaseCollision(world, shape);
+    const float nan = std::nanf(""), inf = INFINITY;
+    const float ends[][2][3] = {{{nan, 0, 0}, {5, 0, 0}}, {{-5, 0, 0}, {nan, 0, 0}},
+                                {{-inf, 0, 0}, {5, 0, 0}}, {{-5, 0, 0}, {inf, 0, 0}}};
+    for (const auto& e : ends) {
+        float normal[3] = {};
+        float t = NewtonBodyRayIntersect(box, e[0], e[1], normal);
+        EXPECT_GT(t, 1.0f) << e[0][0] << " -> " << e[1][0];
+    }
+    const float p0[3] = {-5, 0, 0}, p1[3] = {5, 0, 0};
+    float normal[3];
+    EXPECT_NEAR(NewtonBodyRayIntersect(box, p0, p1, normal), 0.4f, 1e-6f) << "finite ends still hit";
+    NewtonDestroy(world);
+}
 
 TEST_F(WorldEventsTest, LeaveWorldFiresOnceAndTheBodyStops) {
     const float low[3] = {-10, -10, -10}, high[3] = {10, 10, 10};

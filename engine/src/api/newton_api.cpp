@@ -36,6 +36,25 @@ bool present(const char* function, const P*... pointers) {
     return all;
 }
 
+// NaN or infinity in a body's state spreads to everything it touches:
+// such values are refused whole and reported as rejected input.
+bool finite(const char* function, const float* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(values[i])) {
+            reportRejectedInput(function, "non-finite argument");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The rotation rows and the translation of a row-vector matrix; the fourth
+// column is not read.
+bool finiteMatrix(const char* function, const float* m) {
+    const float used[12] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10], m[12], m[13], m[14]};
+    return finite(function, used, 12);
+}
+
 World* resolveWorld(const NewtonWorld* handle, const char* function) {
     uint32_t h = fromApi(handle);
     if (!h) {
@@ -167,6 +186,8 @@ extern "C" {
 NewtonViolationHook NewtonSetViolationHook(NewtonViolationHook hook) { return setViolationHook(hook); }
 
 int NewtonGetViolationCount(void) { return violationCount(); }
+
+NewtonViolationHook NewtonSetRejectedInputHook(NewtonViolationHook hook) { return setRejectedInputHook(hook); }
 
 // ---- World -----------------------------------------------------------------
 
@@ -404,7 +425,9 @@ void* NewtonBodyGetUserData(const NewtonBody* handle) {
 }
 
 void NewtonBodySetMassMatrix(const NewtonBody* handle, float mass, float Ixx, float Iyy, float Izz) {
-    if (Body* body = resolveBody(handle, __func__)) setBodyMass(*body->world, *body, mass, Vec3{Ixx, Iyy, Izz});
+    Body* body = resolveBody(handle, __func__);
+    const float values[4] = {mass, Ixx, Iyy, Izz};
+    if (body && finite(__func__, values, 4)) setBodyMass(*body->world, *body, mass, Vec3{Ixx, Iyy, Izz});
 }
 
 void NewtonBodyGetMassMatrix(const NewtonBody* handle, float* mass, float* Ixx, float* Iyy, float* Izz) {
@@ -427,7 +450,9 @@ void NewtonBodyGetInvMass(const NewtonBody* handle, float* invMass, float* invIx
 
 void NewtonBodySetMatrix(const NewtonBody* handle, const float* matrix) {
     Body* body = resolveBody(handle, __func__);
-    if (body && present(__func__, matrix)) setBodyPlacement(*body->world, *body, fromApiMatrix(matrix));
+    if (body && present(__func__, matrix) && finiteMatrix(__func__, matrix)) {
+        setBodyPlacement(*body->world, *body, fromApiMatrix(matrix));
+    }
 }
 
 void NewtonBodyGetMatrix(const NewtonBody* handle, float* matrix) {
@@ -437,7 +462,7 @@ void NewtonBodyGetMatrix(const NewtonBody* handle, float* matrix) {
 
 void NewtonBodySetVelocity(const NewtonBody* handle, const float* velocity) {
     Body* body = resolveBody(handle, __func__);
-    if (!body || !present(__func__, velocity) || body->isStatic()) return;
+    if (!body || !present(__func__, velocity) || !finite(__func__, velocity, 3) || body->isStatic()) return;
     body->velocity = readVec3(velocity);
     if (lengthSquared(body->velocity) > 0.0f) wakeBody(*body->world, *body);
 }
@@ -449,7 +474,7 @@ void NewtonBodyGetVelocity(const NewtonBody* handle, float* velocity) {
 
 void NewtonBodySetOmega(const NewtonBody* handle, const float* omega) {
     Body* body = resolveBody(handle, __func__);
-    if (!body || !present(__func__, omega) || body->isStatic()) return;
+    if (!body || !present(__func__, omega) || !finite(__func__, omega, 3) || body->isStatic()) return;
     body->omega = readVec3(omega);
     if (lengthSquared(body->omega) > 0.0f) wakeBody(*body->world, *body);
 }
@@ -481,12 +506,12 @@ void NewtonBodyGetAngularDamping(const NewtonBody* handle, float* damping) {
 
 void NewtonBodySetForce(const NewtonBody* handle, const float* force) {
     Body* body = resolveForceBody(handle, __func__);
-    if (body && present(__func__, force)) body->force = readVec3(force);
+    if (body && present(__func__, force) && finite(__func__, force, 3)) body->force = readVec3(force);
 }
 
 void NewtonBodySetTorque(const NewtonBody* handle, const float* torque) {
     Body* body = resolveForceBody(handle, __func__);
-    if (body && present(__func__, torque)) body->torque = readVec3(torque);
+    if (body && present(__func__, torque) && finite(__func__, torque, 3)) body->torque = readVec3(torque);
 }
 
 void NewtonBodySetForceAndTorqueCallback(const NewtonBody* handle, NewtonApplyForceAndTorque callback) {
@@ -570,7 +595,8 @@ void NewtonAddBodyImpulse(const NewtonWorld* handle, const NewtonBody* bodyHandl
     World* world = resolveWorld(handle, __func__);
     if (!world) return;
     Body* body = resolveBodyIn(world, bodyHandle, __func__);
-    if (!body || !present(__func__, pointDeltaVeloc, pointPosit) || body->isStatic()) return;
+    if (!body || !present(__func__, pointDeltaVeloc, pointPosit)) return;
+    if (!finite(__func__, pointDeltaVeloc, 3) || !finite(__func__, pointPosit, 3) || body->isStatic()) return;
     wakeBody(*world, *body);
     applyPointVelocityChange(*body, readVec3(pointDeltaVeloc), readVec3(pointPosit));
 }
@@ -580,7 +606,12 @@ float NewtonBodyRayIntersect(const NewtonBody* handle, const float* p0, const fl
     if (!body || !present(__func__, p0, p1, normal)) return kRayNoHit;
     float t = kRayNoHit;
     Vec3 n;
+    // A segment with an infinite or NaN end has no parameter to give.
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(p0[i]) || !std::isfinite(p1[i])) return kRayNoHit;
+    }
     if (!rayCast(body->collision->shape, body->transform(), readVec3(p0), readVec3(p1), &t, &n)) return kRayNoHit;
+    if (!(t >= 0.0f && t <= 1.0f)) return kRayNoHit;
     writeVec3(normal, n);
     return t;
 }

@@ -11,5 +11,8 @@ using ViolationHook = void (*)(const char* function, const char* message);
 ViolationHook setViolationHook(ViolationHook hook);
 int violationCount();
 void reportViolation(const char* function, const char* message);
+// A refused value (NaN, infinity): the call is ignored and the hook told.
+ViolationHook setRejectedInputHook(ViolationHook hook);
+void reportRejectedInput(const char* function, const char* message);
 
 }  // namespace engine
