@@ -152,6 +152,9 @@ NEWTON_API void NewtonBodySetTorque(const NewtonBody* body, const float* torque)
 NEWTON_API void NewtonBodySetForceAndTorqueCallback(const NewtonBody* body, NewtonApplyForceAndTorque callback);
 NEWTON_API void NewtonBodySetTransformCallback(const NewtonBody* body, NewtonSetTransform callback);
 NEWTON_API void NewtonBodySetDestructorCallback(const NewtonBody* body, NewtonBodyDestructor callback);
+/* The activation callback reports each change of the frozen state: 0 when the
+ * body freezes, 1 when it stops being frozen, whether woken or made static
+ * (static bodies never freeze). */
 NEWTON_API void NewtonBodySetAutoactiveCallback(const NewtonBody* body, NewtonBodyActivationState callback);
 NEWTON_API void NewtonBodySetCollision(const NewtonBody* body, const NewtonCollision* collision);
 NEWTON_API NewtonCollision* NewtonBodyGetCollision(const NewtonBody* body);

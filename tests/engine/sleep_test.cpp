@@ -5,7 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/handle.h"
 #include "engine_test_support.h"
+#include "world/world.h"
 
 using namespace engine_test;
 
@@ -15,6 +17,13 @@ std::vector<unsigned> gStates;
 int gTransforms = 0;
 void recordActivation(const NewtonBody*, unsigned state) { gStates.push_back(state); }
 void countTransform(const NewtonBody*, const float*) { ++gTransforms; }
+
+// The engine's own body behind a handle.
+engine::Body* coreBody(const NewtonBody* handle) {
+    uint32_t h = engine::fromApi(handle);
+    engine::World* world = engine::worldOfSlot(engine::handleWorldSlot(h));
+    return world ? world->bodyHandles.resolve(h) : nullptr;
+}
 
 class SleepTest : public WorldTest {
 protected:
@@ -71,6 +80,49 @@ TEST_F(SleepTest, RowOfSixBoxesInACompoundRestsLevelAndFreezes) {
     const float maxTilt = 0.1f * 3.14159265f / 180.0f;
     EXPECT_GT(m[5], std::cos(maxTilt)) << "level: the body's up axis within 0.1 degree of the world's";
     EXPECT_NEAR(m[13], 0.5f, 1e-2f);
+}
+
+// Static bodies never freeze: a frozen body made static stops being frozen
+// and says so, and so does the frozen body resting on it.
+TEST_F(SleepTest, AFrozenBodyMadeStaticReportsItsWakingOnce) {
+    NewtonBody* lower = makeBox(1, 1, 1, 1, 0, 0.5f, 0);
+    NewtonBody* upper = makeBox(1, 1, 1, 1, 0, 1.5f, 0);
+    std::vector<unsigned> lowerStates, upperStates;
+    static std::vector<unsigned>* lowerLog;
+    static std::vector<unsigned>* upperLog;
+    static const NewtonBody* lowerBody;
+    lowerLog = &lowerStates;
+    upperLog = &upperStates;
+    lowerBody = lower;
+    auto record = [](const NewtonBody* b, unsigned state) { (b == lowerBody ? lowerLog : upperLog)->push_back(state); };
+    NewtonBodySetAutoactiveCallback(lower, record);
+    NewtonBodySetAutoactiveCallback(upper, record);
+    step(90);
+    ASSERT_EQ(lowerStates, std::vector<unsigned>{0});
+    ASSERT_EQ(upperStates, std::vector<unsigned>{0});
+    NewtonBodySetMassMatrix(lower, 0, 0, 0, 0);
+    EXPECT_EQ(lowerStates, (std::vector<unsigned>{0, 1})) << "no longer frozen";
+    EXPECT_EQ(upperStates, (std::vector<unsigned>{0, 1})) << "its support changed";
+    step(90);
+    EXPECT_EQ(lowerStates, (std::vector<unsigned>{0, 1})) << "a static body never freezes";
+    EXPECT_EQ(upperStates, (std::vector<unsigned>{0, 1, 0})) << "rests again on the static box";
+    NewtonBodySetMassMatrix(lower, 1, 1.0f / 6.0f, 1.0f / 6.0f, 1.0f / 6.0f);
+    EXPECT_EQ(lowerStates, (std::vector<unsigned>{0, 1})) << "made dynamic: it was not frozen";
+}
+
+// A contact of two static bodies is never updated again; it must not keep
+// the touching state it had while one of them moved.
+TEST_F(SleepTest, ContactsBetweenStaticBodiesEndWhenABodyTurnsStatic) {
+    NewtonBody* box = makeBox(1, 1, 1, 1, 0, 0.5f, 0);
+    step(10);
+    engine::Body* body = coreBody(box);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->contacts, nullptr) << "resting on the ground";
+    NewtonBodySetMassMatrix(box, 0, 0, 0, 0);
+    EXPECT_EQ(body->contacts, nullptr) << "the ground contact ended";
+    NewtonBodySetMassMatrix(box, 1, 1.0f / 6.0f, 1.0f / 6.0f, 1.0f / 6.0f);
+    step(10);
+    EXPECT_NEAR(positionY(box), 0.5f, 1e-3f) << "dynamic again: the contact comes back";
 }
 
 TEST_F(SleepTest, ImpulseWakesAFrozenBodyAndMovesIt) {

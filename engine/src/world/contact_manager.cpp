@@ -131,6 +131,18 @@ void ContactManager::destroyContactsOf(Body& body) {
     while (body.contacts) destroy(body.contacts->contact);
 }
 
+void ContactManager::endStaticContactsOf(Body& body, bool destroyNow) {
+    ContactEdge* e = body.contacts;
+    while (e) {
+        ContactEdge* next = e->next;
+        if (e->other->isStatic()) {
+            e->contact->touching = false;
+            if (destroyNow) destroy(e->contact);
+        }
+        e = next;
+    }
+}
+
 void ContactManager::destroyAll() {
     while (!contacts_.empty()) destroy(contacts_.back());
     active_.clear();

@@ -35,6 +35,10 @@ public:
     Contact* active(int i) { return active_[i]; }
 
     void destroyContactsOf(Body& body);
+    // Ends the contacts of a body made static with other static bodies:
+    // destroys them, or where contacts are being walked (destroy false)
+    // leaves them untouching until one of the pair is dynamic again.
+    void endStaticContactsOf(Body& body, bool destroy);
     void destroyAll();
 
     ContactPointState* points(const Contact& c) { return c.points; }

@@ -217,19 +217,18 @@ void setBodyCollision(World& world, Body& body, CollisionEntry& collision) {
 }
 
 void setBodyMass(World& world, Body& body, float mass, const Vec3& inertia) {
+    // Woken first: a frozen body turned static stops being frozen and
+    // reports it (static bodies never sleep).
+    wakeBody(world, body);
     bool wasStatic = body.isStatic();
     setBodyMassMatrix(body, mass, inertia);
     if (wasStatic != body.isStatic()) {
         world.broadPhase.setStatic(body.proxyId, body.isStatic());
         body.proxyMoved = true;
         body.restFrames = 0;
-        if (body.isStatic()) {
-            // A body turned static no longer sleeps; its contacts may now be
-            // static-static and end with the next update.
-            body.asleep = false;
-        }
+        // No update visits a contact of two static bodies: it ends here.
+        if (body.isStatic()) world.contacts.endStaticContactsOf(body, !world.stepping && !world.dying);
     }
-    wakeBody(world, body);
 }
 
 void setBodyPlacement(World& world, Body& body, const Transform& transform) {
