@@ -28,7 +28,5 @@ inline float halfArea(const Aabb& a) {
     Vec3 d = a.max - a.min;
     return d.x * d.y + d.y * d.z + d.z * d.x;
 }
-inline Vec3 center(const Aabb& a) { return (a.min + a.max) * 0.5f; }
-inline Vec3 extents(const Aabb& a) { return (a.max - a.min) * 0.5f; }
 
 }  // namespace engine

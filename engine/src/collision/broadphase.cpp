@@ -6,14 +6,7 @@
 
 namespace engine {
 
-BroadPhase::BroadPhase(Allocator* allocator)
-    : allocator_(allocator),
-      nodes_(allocator),
-      stack_(allocator),
-      moved_(allocator),
-      pairs_(allocator),
-      found_(allocator),
-      merged_(allocator) {}
+BroadPhase::BroadPhase(Allocator* allocator) : nodes_(allocator), stack_(allocator) {}
 
 int BroadPhase::allocateNode() {
     if (freeList_ < 0) {
@@ -24,9 +17,7 @@ int BroadPhase::allocateNode() {
     }
     int index = freeList_;
     freeList_ = nodes_[index].parent;
-    bool moved = nodes_[index].moved;  // a dead leaf's pairs are still to drop
     nodes_[index] = Node{};
-    nodes_[index].moved = moved;
     return index;
 }
 
@@ -37,7 +28,7 @@ void BroadPhase::freeNode(int id) {
     freeList_ = id;
 }
 
-int BroadPhase::createProxy(const Aabb& aabb, void* userData, bool isStatic) {
+int BroadPhase::createProxy(const Aabb& aabb, void* userData) {
     // The leaf and the parent that insertLeaf needs are both taken up front,
     // so a failing allocator leaves the tree as it was.
     int leaf = allocateNode();
@@ -51,17 +42,14 @@ int BroadPhase::createProxy(const Aabb& aabb, void* userData, bool isStatic) {
     Node& node = nodes_[leaf];
     node.aabb = expand(aabb, kAabbMargin);
     node.userData = userData;
-    node.isStatic = isStatic;
     node.height = 0;
     insertLeaf(leaf);
-    markMoved(leaf);
     ++proxyCount_;
     return leaf;
 }
 
 void BroadPhase::destroyProxy(int id) {
     removeLeaf(id);
-    markMoved(id);
     freeNode(id);
     --proxyCount_;
 }
@@ -83,20 +71,7 @@ bool BroadPhase::moveProxy(int id, const Aabb& aabb, const Vec3& displacement) {
     removeLeaf(id);
     nodes_[id].aabb = fat;
     insertLeaf(id);
-    markMoved(id);
     return true;
-}
-
-void BroadPhase::setStatic(int id, bool isStatic) {
-    if (nodes_[id].isStatic == isStatic) return;
-    nodes_[id].isStatic = isStatic;
-    markMoved(id);
-}
-
-void BroadPhase::markMoved(int id) {
-    if (nodes_[id].moved) return;
-    nodes_[id].moved = true;
-    moved_.push_back(id);
 }
 
 void BroadPhase::insertLeaf(int leaf) {
@@ -225,42 +200,6 @@ int BroadPhase::balance(int a) {
     nodeUp.aabb = merge(nodeA.aabb, nodes_[tall].aabb);
     nodeUp.height = 1 + std::max(nodeA.height, nodes_[tall].height);
     return up;
-}
-
-// Drops every pair of a moved node (re-inserted, or dead and perhaps reused)
-// and finds the moved leaves' pairs afresh; the rest stay valid as they are.
-void BroadPhase::updatePairs() {
-    if (moved_.empty()) return;
-    int kept = 0;
-    for (const ProxyPair& pair : pairs_) {
-        if (!nodes_[pair.a].moved && !nodes_[pair.b].moved) pairs_[kept++] = pair;
-    }
-    pairs_.resize(kept);
-
-    found_.clear();
-    for (int id : moved_) {
-        const Node& node = nodes_[id];
-        if (node.height != 0) continue;
-        query(node.aabb, [&](int other) {
-            const Node& o = nodes_[other];
-            // A pair of two moved leaves is found from both: keep it once.
-            if (other == id || (node.isStatic && o.isStatic) || (o.moved && other < id)) return true;
-            found_.push_back(id < other ? ProxyPair{id, other} : ProxyPair{other, id});
-            return true;
-        });
-    }
-    auto less = [](const ProxyPair& p, const ProxyPair& q) { return p.a != q.a ? p.a < q.a : p.b < q.b; };
-    std::sort(found_.begin(), found_.end(), less);
-
-    int total = pairs_.size() + found_.size();
-    merged_.resize(total);
-    if (merged_.size() == total) {
-        std::merge(pairs_.begin(), pairs_.end(), found_.begin(), found_.end(), merged_.begin(), less);
-        std::swap(pairs_, merged_);
-    }
-
-    for (int id : moved_) nodes_[id].moved = false;
-    moved_.clear();
 }
 
 }  // namespace engine

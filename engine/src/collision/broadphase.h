@@ -2,12 +2,8 @@
 // that small motions need no tree update; inserts descend by the surface-area
 // cost of the enlarged parents and the tree is kept balanced by AVL rotations
 // on the way back up. Proxy ids are leaf node indices and are reused after
-// destroyProxy.
-//
-// The overlapping pairs persist between queries. Two proxies whose fat boxes
-// have not changed still overlap as before, so a query only re-examines the
-// proxies created, destroyed or re-inserted since the last one: a resting
-// pile costs next to nothing.
+// destroyProxy. The world looks for new pairs by querying the fat boxes of
+// the proxies that were re-inserted, so a resting pile costs next to nothing.
 #pragma once
 
 #include "collision/aabb.h"
@@ -22,18 +18,15 @@ public:
     BroadPhase(const BroadPhase&) = delete;
     BroadPhase& operator=(const BroadPhase&) = delete;
 
-    // Static proxies never pair with static proxies. Returns -1 when the
-    // allocator fails.
-    int createProxy(const Aabb& aabb, void* userData, bool isStatic = false);
+    // Returns -1 when the allocator fails.
+    int createProxy(const Aabb& aabb, void* userData);
     void destroyProxy(int id);
     // Re-inserts the proxy when aabb has left its fat box (returns true then),
     // fattening by kAabbMargin and stretching the box along the predicted
     // displacement of the next step.
     bool moveProxy(int id, const Aabb& aabb, const Vec3& displacement = Vec3{});
-    void setStatic(int id, bool isStatic);
 
     void* userData(int id) const { return nodes_[id].userData; }
-    bool isStatic(int id) const { return nodes_[id].isStatic; }
     const Aabb& fatAabb(int id) const { return nodes_[id].aabb; }
     int proxyCount() const { return proxyCount_; }
     // 0 for an empty tree or a single leaf.
@@ -44,12 +37,6 @@ public:
     template <class F>
     void query(const Aabb& aabb, F&& callback) const;
 
-    // callback(idA, idB) once for every pair of proxies whose fat boxes
-    // overlap, idA < idB, in increasing (idA, idB) order.
-    template <class F>
-    void queryPairs(F&& callback);
-    int pairCount() const { return pairs_.size(); }
-
 private:
     struct Node {
         Aabb aabb;
@@ -58,11 +45,6 @@ private:
         int child1 = -1;  // -1 for a leaf
         int child2 = -1;
         int height = -1;  // 0 for a leaf, -1 while free
-        bool isStatic = false;
-        bool moved = false;  // listed in moved_: its pairs are stale
-    };
-    struct ProxyPair {
-        int a, b;  // a < b
     };
 
     int allocateNode();
@@ -71,16 +53,9 @@ private:
     void removeLeaf(int leaf);
     int balance(int a);
     void refitUpwards(int index);
-    void markMoved(int id);
-    void updatePairs();
 
-    Allocator* allocator_;
     Array<Node> nodes_;
     mutable Array<int> stack_;
-    Array<int> moved_;
-    Array<ProxyPair> pairs_;     // sorted by (a, b)
-    Array<ProxyPair> found_;     // scratch of updatePairs
-    Array<ProxyPair> merged_;    // scratch of updatePairs
     int root_ = -1;
     int freeList_ = -1;
     int proxyCount_ = 0;
@@ -103,12 +78,6 @@ void BroadPhase::query(const Aabb& aabb, F&& callback) const {
             stack_.push_back(node.child2);
         }
     }
-}
-
-template <class F>
-void BroadPhase::queryPairs(F&& callback) {
-    updatePairs();
-    for (const ProxyPair& pair : pairs_) callback(pair.a, pair.b);
 }
 
 }  // namespace engine

@@ -36,7 +36,6 @@ constexpr uint32_t makeWorldHandle(int slot, uint32_t generation) {
     return (static_cast<uint32_t>(HandleKind::World) << 28) | (static_cast<uint32_t>(slot & 7) << 25) |
            (generation & 0x1FFFFFFu);
 }
-constexpr uint32_t worldHandleGeneration(uint32_t h) { return h & 0x1FFFFFFu; }
 
 // The API's opaque pointer types carry handle values, never addresses.
 template <class T>

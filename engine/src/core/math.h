@@ -110,13 +110,6 @@ inline Quat normalize(const Quat& q) {
     float s = 1.0f / l;
     return {q.x * s, q.y * s, q.z * s, q.w * s};
 }
-// Integrates q by angular velocity omega (world space) over dt.
-inline Quat integrate(const Quat& q, const Vec3& omega, float dt) {
-    Quat spin{omega.x, omega.y, omega.z, 0.0f};
-    Quat dq = spin * q;
-    float h = 0.5f * dt;
-    return normalize(Quat{q.x + dq.x * h, q.y + dq.y * h, q.z + dq.z * h, q.w + dq.w * h});
-}
 inline Mat33 toMatrix(const Quat& q) {
     float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
     float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;

@@ -64,17 +64,23 @@ void setBodyTransform(Body& body, const Transform& t) {
 
 void updateWorldInertia(Body& body) { body.invInertiaWorld = rotateInertia(body.rotation, body.invInertia); }
 
+void integrateForces(Vec3& velocity, Vec3& omega, const Vec3& linearAcceleration, const Vec3& angularAcceleration,
+                     float linearDamping, const Vec3& angularDamping, const Mat33& rotation, float h) {
+    velocity += linearAcceleration * h;
+    omega += angularAcceleration * h;
+    velocity *= 1.0f / (1.0f + linearDamping * h);
+    Vec3 local = mulT(rotation, omega);
+    local.x *= 1.0f / (1.0f + angularDamping.x * h);
+    local.y *= 1.0f / (1.0f + angularDamping.y * h);
+    local.z *= 1.0f / (1.0f + angularDamping.z * h);
+    omega = rotation * local;
+}
+
 void integrateVelocity(Body& body, float dt) {
     body.stepVelocity = body.velocity;
     body.stepOmega = body.omega;
-    body.velocity += body.force * (body.invMass * dt);
-    body.omega += body.invInertiaWorld * body.torque * dt;
-    body.velocity *= 1.0f / (1.0f + body.linearDamping * dt);
-    Vec3 local = mulT(body.rotation, body.omega);
-    local.x *= 1.0f / (1.0f + body.angularDamping.x * dt);
-    local.y *= 1.0f / (1.0f + body.angularDamping.y * dt);
-    local.z *= 1.0f / (1.0f + body.angularDamping.z * dt);
-    body.omega = body.rotation * local;
+    integrateForces(body.velocity, body.omega, body.force * body.invMass, body.invInertiaWorld * body.torque,
+                    body.linearDamping, body.angularDamping, body.rotation, dt);
 }
 
 void integratePlacement(Body& body, const Vec3& displacement, const Vec3& rotation) {

@@ -102,8 +102,13 @@ inline Vec3 stepPointVelocity(const Body& body, const Vec3& p) {
     if (!body.isSimulated()) return pointVelocity(body, p);
     return body.stepVelocity + cross(body.stepOmega, p - body.position);
 }
+// One step h of the accelerations, then implicit damping v / (1 + c h)
+// (angular about the body axes of rotation), stable for any damping in
+// [0, 1]. The solver's sub-steps and the prediction below share it.
+void integrateForces(Vec3& velocity, Vec3& omega, const Vec3& linearAcceleration, const Vec3& angularAcceleration,
+                     float linearDamping, const Vec3& angularDamping, const Mat33& rotation, float h);
 // Keeps the velocities in stepVelocity and stepOmega, then predicts them
-// with the forces and damping (implicit, so any damping in [0, 1] is stable).
+// with the forces and damping.
 void integrateVelocity(Body& body, float dt);
 // Moves the body by a displacement and a rotation vector.
 void integratePlacement(Body& body, const Vec3& displacement, const Vec3& rotation);

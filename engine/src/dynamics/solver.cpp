@@ -101,14 +101,8 @@ void Solver::integrateVelocities(float h, bool constrained) {
         SolverBody& b = bodies_[i];
         if (b.constrained != constrained) continue;
         const SolverBodyMotion& m = motions_[i];
-        b.velocity += m.linearAcceleration * h;
-        b.omega += m.angularAcceleration * h;
-        b.velocity *= 1.0f / (1.0f + m.linearDampingRate * h);
-        Vec3 local = mulT(m.rotation, b.omega);
-        local.x *= 1.0f / (1.0f + m.angularDampingRate.x * h);
-        local.y *= 1.0f / (1.0f + m.angularDampingRate.y * h);
-        local.z *= 1.0f / (1.0f + m.angularDampingRate.z * h);
-        b.omega = m.rotation * local;
+        integrateForces(b.velocity, b.omega, m.linearAcceleration, m.angularAcceleration, m.linearDampingRate,
+                        m.angularDampingRate, m.rotation, h);
     }
 }
 
@@ -152,7 +146,7 @@ void Solver::solveRows(float invH, float maxPushSpeed, bool useBias) {
             }
             if (row.speculative && c > 0.0f) {
                 bias = c * invH;
-            } else if (useBias && error != 0.0f && !(row.speculative && error > 0.0f)) {
+            } else if (useBias && error != 0.0f) {
                 bias = row.softness.biasRate * error;
                 bias = bias < -maxPushSpeed ? -maxPushSpeed : (bias > maxPushSpeed ? maxPushSpeed : bias);
                 massScale = row.softness.massScale;

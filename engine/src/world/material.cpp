@@ -48,12 +48,10 @@ const MaterialPair& MaterialTable::resolve(int group0, int group1) const {
 
 void MaterialTable::setFriction(MaterialPair& pair, float staticFriction, float kineticFriction) {
     if (!(staticFriction >= kMinFriction)) {
-        pair.frictionOn = false;
         pair.staticFriction = 0.0f;
         pair.kineticFriction = 0.0f;
         return;
     }
-    pair.frictionOn = true;
     pair.kineticFriction = clampFinite(kineticFriction, kMinFriction, kMaxFriction);
     pair.staticFriction = clampFinite(staticFriction, pair.kineticFriction, kMaxFriction);
 }

@@ -19,7 +19,6 @@ using ContactEndCallback = void (*)(const NewtonMaterial*);
 
 struct MaterialPair {
     bool collidable = true;
-    bool frictionOn = true;
     float staticFriction;
     float kineticFriction;
     float elasticity;
@@ -41,7 +40,6 @@ public:
     // -1 when memory ran out.
     int createGroup();
     void destroyAllGroups();
-    int groupCount() const { return groupCount_; }
 
     // Null for an unknown group.
     MaterialPair* find(int group0, int group1);

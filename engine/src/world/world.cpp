@@ -148,7 +148,7 @@ Body* createBody(World& world, CollisionEntry& collision) {
     body->serial = world.nextBodySerial++;
     attachCollision(world, *body, collision);
     body->aabb = computeAabb(collision.shape, body->transform());
-    body->proxyId = world.broadPhase.createProxy(body->aabb, body, true);
+    body->proxyId = world.broadPhase.createProxy(body->aabb, body);
     if (body->proxyId < 0) {
         // No proxy, no contacts: the body is not made at all.
         body->collision = nullptr;
@@ -223,7 +223,6 @@ void setBodyMass(World& world, Body& body, float mass, const Vec3& inertia) {
     bool wasStatic = body.isStatic();
     setBodyMassMatrix(body, mass, inertia);
     if (wasStatic != body.isStatic()) {
-        world.broadPhase.setStatic(body.proxyId, body.isStatic());
         body.proxyMoved = true;
         body.restFrames = 0;
         // No update visits a contact of two static bodies: it ends here.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -35,18 +36,25 @@ Aabb randomBox(Random& random) {
 
 class BroadPhaseTest : public ::testing::Test {
 protected:
-    Pairs treePairs() {
+    // Pairs as the world finds them: each proxy's fat box queried.
+    Pairs treePairs() const {
         Pairs pairs;
-        broadphase_.queryPairs([&](int a, int b) { pairs.emplace_back(a, b); });
+        for (int id : ids_) {
+            broadphase_.query(broadphase_.fatAabb(id), [&](int other) {
+                if (id < other) pairs.emplace_back(id, other);
+                return true;
+            });
+        }
+        std::sort(pairs.begin(), pairs.end());
         return pairs;
     }
-    // All overlapping fat boxes, not both static, in (a, b) order.
+    // All overlapping fat boxes in (a, b) order.
     Pairs bruteForcePairs() const {
         Pairs pairs;
         for (size_t i = 0; i < ids_.size(); ++i) {
             for (size_t j = 0; j < ids_.size(); ++j) {
                 int a = ids_[i], b = ids_[j];
-                if (a >= b || (broadphase_.isStatic(a) && broadphase_.isStatic(b))) continue;
+                if (a >= b) continue;
                 if (overlaps(broadphase_.fatAabb(a), broadphase_.fatAabb(b))) pairs.emplace_back(a, b);
             }
         }
@@ -64,12 +72,12 @@ TEST_F(BroadPhaseTest, PairsMatchBruteForceThroughMovesAndRemovals) {
     Random random(12345u);
     for (int i = 0; i < 400; ++i) {
         boxes_.push_back(randomBox(random));
-        ids_.push_back(broadphase_.createProxy(boxes_.back(), &boxes_, i % 10 == 0));
+        ids_.push_back(broadphase_.createProxy(boxes_.back(), &boxes_));
     }
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
         for (size_t i = 0; i < ids_.size(); ++i) {
-            if (broadphase_.isStatic(ids_[i])) continue;
+            if (i % 10 == 0) continue;  // some never move
             Vec3 step{random.uniform(-0.3f, 0.3f), random.uniform(-0.3f, 0.3f), random.uniform(-0.3f, 0.3f)};
             if (i % 7 == 0) step *= 20.0f;  // some jump far
             boxes_[i] = {boxes_[i].min + step, boxes_[i].max + step};
@@ -81,7 +89,7 @@ TEST_F(BroadPhaseTest, PairsMatchBruteForceThroughMovesAndRemovals) {
             size_t victim = static_cast<size_t>(round * 37 + k * 11) % ids_.size();
             broadphase_.destroyProxy(ids_[victim]);
             boxes_[victim] = randomBox(random);
-            ids_[victim] = broadphase_.createProxy(boxes_[victim], nullptr, false);
+            ids_[victim] = broadphase_.createProxy(boxes_[victim], nullptr);
         }
         Pairs expected = bruteForcePairs();
         ASSERT_GT(expected.size(), 50u);
@@ -104,20 +112,6 @@ TEST_F(BroadPhaseTest, SmallMovesStayInTheFatBox) {
     EXPECT_TRUE(broadphase_.moveProxy(id, {box.min + Vec3{5, 0, 0}, box.max + Vec3{5, 0, 0}}, {2, 0, 0}));
     EXPECT_NEAR(broadphase_.fatAabb(id).max.x, 6.0f + kAabbMargin + 2.0f, 1.0e-5f);
     EXPECT_NEAR(broadphase_.fatAabb(id).min.x, 5.0f - kAabbMargin, 1.0e-5f);
-}
-
-TEST_F(BroadPhaseTest, StaticProxiesPairOnlyWithMovingOnes) {
-    Aabb box{{0, 0, 0}, {1, 1, 1}};
-    int ground = broadphase_.createProxy(box, nullptr, true);
-    int wall = broadphase_.createProxy(box, nullptr, true);
-    int body = broadphase_.createProxy(box, nullptr, false);
-    EXPECT_EQ(treePairs(), (Pairs{{ground, body}, {wall, body}}));
-    broadphase_.setStatic(body, true);
-    EXPECT_TRUE(treePairs().empty());
-    broadphase_.setStatic(body, false);
-    EXPECT_EQ(treePairs().size(), 2u);
-    broadphase_.destroyProxy(wall);
-    EXPECT_EQ(treePairs(), (Pairs{{ground, body}}));
 }
 
 TEST_F(BroadPhaseTest, EveryNodeGoesBackToTheAllocator) {
