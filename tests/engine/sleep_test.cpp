@@ -2,6 +2,7 @@
 // by impulse, by contact with a moving body and by the world calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -123,6 +124,33 @@ TEST_F(SleepTest, ContactsBetweenStaticBodiesEndWhenABodyTurnsStatic) {
     NewtonBodySetMassMatrix(box, 1, 1.0f / 6.0f, 1.0f / 6.0f, 1.0f / 6.0f);
     step(10);
     EXPECT_NEAR(positionY(box), 0.5f, 1e-3f) << "dynamic again: the contact comes back";
+}
+
+// An activation callback that wakes another island: each body of both
+// islands reports its waking once.
+TEST_F(SleepTest, WakingFromAnActivationCallbackReportsEveryBodyOnce) {
+    static NewtonWorld* sWorld;
+    static NewtonBody* sOther;
+    static std::vector<const NewtonBody*> sWoken;
+    sWorld = world;
+    sWoken.clear();
+    NewtonBody* first = makeBox(1, 1, 1, 1, -5, 0.5f, 0);
+    NewtonBody* firstTop = makeBox(1, 1, 1, 1, -5, 1.5f, 0);
+    sOther = makeBox(1, 1, 1, 1, 5, 0.5f, 0);
+    NewtonBody* otherTop = makeBox(1, 1, 1, 1, 5, 1.5f, 0);
+    step(90);
+    auto record = [](const NewtonBody* b, unsigned state) {
+        if (state != 1) return;
+        sWoken.push_back(b);
+        if (sWoken.size() == 1) NewtonWorldUnfreezeBody(sWorld, sOther);
+    };
+    for (NewtonBody* b : {first, firstTop, sOther, otherTop}) NewtonBodySetAutoactiveCallback(b, record);
+    NewtonWorldUnfreezeBody(world, first);
+    std::vector<const NewtonBody*> sorted = sWoken;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<const NewtonBody*> expected = {first, firstTop, sOther, otherTop};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
 }
 
 TEST_F(SleepTest, ImpulseWakesAFrozenBodyAndMovesIt) {

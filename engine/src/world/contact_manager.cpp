@@ -239,7 +239,8 @@ void ContactManager::collidePair(World& world, Contact& c, float dt) {
         n = collide(a->collision->shape, a->transform(), b->collision->shape, b->transform(), found, kMaxPairPoints);
     }
     if (n == 0) n = collideAhead(*a, *b, dt, found);
-    ContactPointState fresh[kMaxPairPoints];
+    // The old points key the warm start, so the new ones are built aside.
+    ContactPointState* fresh = fresh_;
     uint32_t taken = 0;
     for (int k = 0; k < n; ++k) {
         const ContactPoint& p = found[k];
@@ -253,9 +254,8 @@ void ContactManager::collidePair(World& world, Contact& c, float dt) {
         s.normalSpeed = dot(relative, p.normal);
         s.tangentSpeed0 = dot(relative, s.tangent0);
         s.tangentSpeed1 = dot(relative, s.tangent1);
-        if (const ContactPointState* old = matchPoint(c.points, c.pointCount, p, &taken)) {
-            s.normalImpulse = old->normalImpulse;
-        }
+        const ContactPointState* old = matchPoint(c.points, c.pointCount, p, &taken);
+        s.normalImpulse = old ? old->normalImpulse : 0.0f;
         if (s.depth > -kTouchingGap || s.normalSpeed * dt >= -s.depth) c.touching = true;
     }
     if (n == 0 || !reservePoints(c, n)) {

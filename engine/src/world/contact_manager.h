@@ -65,6 +65,7 @@ private:
     Pool<LargeBlock> largeBlocks_;
     Array<Contact*> contacts_;
     Array<Contact*> active_;
+    ContactPointState fresh_[kMaxPairPoints];  // scratch of collidePair
     uint32_t stamp_ = 0;
 };
 

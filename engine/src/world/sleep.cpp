@@ -25,10 +25,13 @@ void wakeBody(World& world, Body& body) {
     body.restFrames = 0;
     if (!body.asleep) return;
     // Depth-first over touching contacts; callbacks run once the whole
-    // island is awake, so they see a consistent world.
-    Array<Body*> stack(&world.allocator);
-    Array<Body*> woken(&world.allocator);
+    // island is awake, so they see a consistent world. A callback may wake
+    // another island: its reports go after this one's, which stay in place.
+    Array<Body*>& stack = world.wakeStack;
+    Array<Body*>& woken = world.woken;
+    const int first = woken.size();
     body.asleep = false;
+    stack.clear();
     stack.push_back(&body);
     while (!stack.empty()) {
         Body* b = stack.back();
@@ -48,7 +51,9 @@ void wakeBody(World& world, Body& body) {
             stack.push_back(other);
         }
     }
-    for (Body* b : woken) reportActivation(*b, 1);
+    const int end = woken.size();
+    for (int i = first; i < end; ++i) reportActivation(*woken[i], 1);
+    woken.resize(first);
 }
 
 void wakeTouching(World& world, Body& body) {

@@ -128,8 +128,7 @@ void updateWorld(World& world, float timestep) {
     for (Body* body : world.bodies) body->movedInUpdate = false;
     beginRestCount(world);
     Array<Body*>& simulated = world.simulated;
-    Array<ContactRowRange> ranges(&world.allocator);
-    for (int i = 0; i < steps; ++i) subStep(world, simulated, ranges, dt);
+    for (int i = 0; i < steps; ++i) subStep(world, simulated, world.ranges, dt);
     // The last sub-step's list, without what its callbacks destroyed.
     simulated.clear();
     for (Body* body : world.bodies) {

@@ -31,6 +31,9 @@ World::World(const Allocator& allocator_, int slot_, uint32_t handle_)
       solver(&allocator),
       simulated(&allocator),
       islandParents(&allocator),
+      ranges(&allocator),
+      wakeStack(&allocator),
+      woken(&allocator),
       minimumFrameRate(kDefaultMinimumFrameRate) {
     Vec3 half{kDefaultWorldHalfSize, kDefaultWorldHalfSize, kDefaultWorldHalfSize};
     worldBox = {-half, half};

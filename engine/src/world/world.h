@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "core/pool.h"
 #include "dynamics/body.h"
+#include "dynamics/contact_rows.h"
 #include "dynamics/solver.h"
 #include "world/contact_manager.h"
 #include "world/material.h"
@@ -68,6 +69,9 @@ struct World {
     Solver solver;
     Array<Body*> simulated;    // scratch of a sub-step: the bodies integrated
     Array<int> islandParents;  // scratch of a sub-step: union-find of islands
+    Array<ContactRowRange> ranges;  // scratch of a sub-step: each contact's solver rows
+    Array<Body*> wakeStack;         // scratch of wakeBody: the island still to visit
+    Array<Body*> woken;             // of wakeBody: bodies whose waking is still to report
 
     Aabb worldBox;
     float minimumFrameRate;
