@@ -109,6 +109,9 @@ TEST_F(SleepTest, AFrozenBodyMadeStaticReportsItsWakingOnce) {
     EXPECT_EQ(upperStates, (std::vector<unsigned>{0, 1, 0})) << "rests again on the static box";
     NewtonBodySetMassMatrix(lower, 1, 1.0f / 6.0f, 1.0f / 6.0f, 1.0f / 6.0f);
     EXPECT_EQ(lowerStates, (std::vector<unsigned>{0, 1})) << "made dynamic: it was not frozen";
+    // The logs die with the test; the world's destruction still wakes bodies.
+    NewtonBodySetAutoactiveCallback(lower, nullptr);
+    NewtonBodySetAutoactiveCallback(upper, nullptr);
 }
 
 // A contact of two static bodies is never updated again; it must not keep
@@ -151,6 +154,7 @@ TEST_F(SleepTest, WakingFromAnActivationCallbackReportsEveryBodyOnce) {
     std::vector<const NewtonBody*> expected = {first, firstTop, sOther, otherTop};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sorted, expected);
+    for (NewtonBody* b : {first, firstTop, sOther, otherTop}) NewtonBodySetAutoactiveCallback(b, nullptr);
 }
 
 TEST_F(SleepTest, ImpulseWakesAFrozenBodyAndMovesIt) {
