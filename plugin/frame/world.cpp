@@ -33,6 +33,8 @@ void releaseMemory(void* block, int) { std::free(block); }
 void destroyWorld() {
     NewtonDestroy(worldHandle);
     worldHandle = nullptr;
+    static_assert(kBodyTableSize == kJointTableSize && kBodyTableSize == kCollisionTableSize,
+                  "entries are reset together, identifier by identifier");
     for (int id = 1; id < kBodyTableSize; ++id) {
         resetBody(bodyTable[id]);
         resetJoint(jointTable[id]);

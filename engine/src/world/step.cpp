@@ -77,6 +77,15 @@ void integratePositions(World& world, Array<Body*>& simulated) {
     }
 }
 
+// The bodies the sub-step moves: taken again after callbacks, which may
+// destroy bodies and wake frozen ones.
+void collectSimulated(World& world, Array<Body*>& simulated) {
+    simulated.clear();
+    for (Body* body : world.bodies) {
+        if (body->isSimulated()) simulated.push_back(body);
+    }
+}
+
 void checkWorldBounds(World& world, Array<Body*>& simulated) {
     for (Body* body : simulated) {
         if (body->destroyed || overlaps(body->aabb, world.worldBox)) continue;
@@ -89,10 +98,7 @@ void checkWorldBounds(World& world, Array<Body*>& simulated) {
 }
 
 void subStep(World& world, Array<Body*>& simulated, Array<ContactRowRange>& ranges, float dt) {
-    simulated.clear();
-    for (Body* body : world.bodies) {
-        if (body->isSimulated()) simulated.push_back(body);
-    }
+    collectSimulated(world, simulated);
     applyForces(world, simulated);
     for (Body* body : simulated) {
         if (!body->destroyed) integrateVelocity(*body, dt);
@@ -103,11 +109,7 @@ void subStep(World& world, Array<Body*>& simulated, Array<ContactRowRange>& rang
     runContactCallbacks(world, dt);
     flushRemovals(world);
 
-    // Removals may have shortened the list; take it again.
-    simulated.clear();
-    for (Body* body : world.bodies) {
-        if (body->isSimulated()) simulated.push_back(body);
-    }
+    collectSimulated(world, simulated);
     solve(world, simulated, ranges, dt);
     integratePositions(world, simulated);
     checkWorldBounds(world, simulated);
@@ -130,10 +132,7 @@ void updateWorld(World& world, float timestep) {
     Array<Body*>& simulated = world.simulated;
     for (int i = 0; i < steps; ++i) subStep(world, simulated, world.ranges, dt);
     // The last sub-step's list, without what its callbacks destroyed.
-    simulated.clear();
-    for (Body* body : world.bodies) {
-        if (body->isSimulated()) simulated.push_back(body);
-    }
+    collectSimulated(world, simulated);
     updateSleep(world, simulated, world.islandParents);
 
     for (int i = 0; i < world.bodies.size(); ++i) {
