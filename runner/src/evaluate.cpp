@@ -171,6 +171,7 @@ bool Machine::evalCall(const CommandRow& row, const std::vector<ExprPtr>& args, 
         }
     }
     uint32_t word = callCdecl(row.address, words, static_cast<int>(values.size()));
+    if (pluginListener_ != nullptr) pluginListener_->onPluginCall(row, values, word);
     out = row.result == ValueType::Float ? Value::ofFloat(bitsFloat(word)) : Value::ofInt(static_cast<int32_t>(word));
     return true;
 }

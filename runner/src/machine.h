@@ -19,6 +19,13 @@ public:
     virtual void onFrame(int frame) = 0;
 };
 
+// Told about every call of a plug-in command, after it returned.
+class PluginCallListener {
+public:
+    virtual ~PluginCallListener() = default;
+    virtual void onPluginCall(const CommandRow& row, const std::vector<Value>& args, uint32_t result) = 0;
+};
+
 struct MachineLimits {
     int frames = 600;              // the run stops after this many syncs
     int64_t steps = 200000000;     // instructions, so a loop without sync ends
@@ -31,6 +38,7 @@ public:
     Machine(const Program& program, std::ostream& out, MachineLimits limits);
 
     void setFrameListener(FrameListener* listener) { listener_ = listener; }
+    void setPluginCallListener(PluginCallListener* listener) { pluginListener_ = listener; }
     RunStatus run();
 
     // Reports a runtime error at the command or operator being carried out.
@@ -79,6 +87,7 @@ private:
     std::ostream& out_;
     MachineLimits limits_;
     FrameListener* listener_ = nullptr;
+    PluginCallListener* pluginListener_ = nullptr;
     std::vector<Value> variables_;
     std::vector<Array> arrays_;
     std::vector<Value> loopEnd_;

@@ -11,6 +11,8 @@ namespace {
 
 constexpr size_t kMaxPathPoints = 2000;
 constexpr double kCanvasWidth = 800.0, kCanvasHeight = 600.0, kMargin = 20.0;
+// Half the length of a drawn pin, in world units.
+constexpr double kPinHalfLength = 0.8;
 
 Vec lightDirection() {
     Vec l{-0.4, 1.0, -0.6};
@@ -76,7 +78,8 @@ void PictureRecorder::addFrame(const std::vector<ObjectState>& scene) {
     }
 }
 
-std::string PictureRecorder::render(const std::vector<ObjectState>& scene, int frame) const {
+std::string PictureRecorder::render(const std::vector<ObjectState>& scene, int frame,
+                                    const std::vector<JointMark>& joints) const {
     const View view;
     std::vector<Solid> solids;
     for (const ObjectState& o : scene) {
@@ -90,6 +93,11 @@ std::string PictureRecorder::render(const std::vector<ObjectState>& scene, int f
     auto toVec = [](const Point& p) { return Vec{p.x, p.y, p.z}; };
     for (const auto& entry : paths_) {
         for (const Point& p : entry.second.points) bounds.add(view.screenX(toVec(p)), view.screenY(toVec(p)));
+    }
+    auto toWorld = [](const float* v) { return Vec{v[0], v[1], v[2]}; };
+    for (const JointMark& j : joints) {
+        const Vec pivot = toWorld(j.pivot), pin = toWorld(j.pin) * kPinHalfLength;
+        for (Vec p : {pivot + pin, pivot - pin, toWorld(j.child)}) bounds.add(view.screenX(p), view.screenY(p));
     }
     double spanX = std::max(bounds.maxX - bounds.minX, 1e-6), spanY = std::max(bounds.maxY - bounds.minY, 1e-6);
     double scale = std::min((kCanvasWidth - 2 * kMargin) / spanX, (kCanvasHeight - 2 * kMargin) / spanY);
@@ -138,8 +146,31 @@ std::string PictureRecorder::render(const std::vector<ObjectState>& scene, int f
         for (const Point& p : path.points) svg += point(toVec(p)) + " ";
         svg += "\"/>\n";
     }
+    // Joints over everything: a dashed line from each joined body's centre
+    // to the pivot, the pin through the pivot, and the pivot as a ring.
+    auto line = [&](Vec a, Vec b, const char* style) {
+        std::string from = point(a), to = point(b);
+        size_t fromComma = from.find(','), toComma = to.find(',');
+        svg += "<line x1=\"" + from.substr(0, fromComma) + "\" y1=\"" + from.substr(fromComma + 1) + "\" x2=\"" +
+               to.substr(0, toComma) + "\" y2=\"" + to.substr(toComma + 1) + "\" " + style + "/>\n";
+    };
+    for (const JointMark& j : joints) {
+        const Vec pivot = toWorld(j.pivot), pin = toWorld(j.pin) * kPinHalfLength;
+        const char* link = "stroke=\"#333\" stroke-width=\"1\" stroke-dasharray=\"3,2\"";
+        line(toWorld(j.child), pivot, link);
+        if (j.hasParent) line(toWorld(j.parent), pivot, link);
+        if (dot(pin, pin) > 0.0) {
+            line(pivot - pin, pivot + pin, "class=\"pin\" stroke=\"#c0302a\" stroke-width=\"2.5\" stroke-linecap=\"round\"");
+        }
+        std::string centre = point(pivot);
+        size_t comma = centre.find(',');
+        svg += "<circle class=\"pivot\" cx=\"" + centre.substr(0, comma) + "\" cy=\"" + centre.substr(comma + 1) +
+               "\" r=\"3.5\" fill=\"#ffffff\" stroke=\"#c0302a\" stroke-width=\"1.5\"/>\n";
+    }
     svg += "<text x=\"8\" y=\"16\" font-family=\"sans-serif\" font-size=\"12\" fill=\"#555\">frame " +
-           std::to_string(frame) + ", " + std::to_string(solids.size()) + " objects</text>\n";
+           std::to_string(frame) + ", " + std::to_string(solids.size()) + " objects";
+    if (!joints.empty()) svg += ", " + std::to_string(joints.size()) + " joints";
+    svg += "</text>\n";
     svg += "</svg>\n";
     return svg;
 }
