@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/settings.h"
+#include "core/trig.h"
 
 namespace engine {
 
@@ -124,8 +125,8 @@ void integratePlacement(Body& body, const Vec3& displacement, const Vec3& rotati
     // Exact rotation by the rotation vector: q' = (cos(a/2), sin(a/2) axis) q.
     float angle = length(rotation);
     if (angle > 0.0f) {
-        float s = std::sin(0.5f * angle) / angle;
-        Quat turn{rotation.x * s, rotation.y * s, rotation.z * s, std::cos(0.5f * angle)};
+        float s = trig::sin(0.5f * angle) / angle;
+        Quat turn{rotation.x * s, rotation.y * s, rotation.z * s, trig::cos(0.5f * angle)};
         body.orientation = normalize(turn * body.orientation);
         body.rotation = toMatrix(body.orientation);
     }
