@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "resources/command_help.h"
 #include "resources/command_table.h"
 
@@ -89,13 +91,16 @@ TEST(HelpList, EachIdHasOneEntryInAKnownSubsystem) {
 class GeneratedDocs : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        out_ = fs::path(KWZ_PACKAGE_SCRATCH_DIR) / "docs";
+        // ctest runs each test in its own process, possibly at the same time.
+        out_ = fs::path(KWZ_PACKAGE_SCRATCH_DIR) / ("docs-" + std::to_string(getpid()));
         fs::remove_all(out_);
         fs::create_directories(out_);
         std::string command = std::string("\"") + KWZ_GENERATE_HELP + "\" 1.23 \"" + KWZ_EXAMPLES_DIR + "\" \"" +
                               out_.string() + "\"";
         status_ = std::system(command.c_str());
     }
+
+    static void TearDownTestSuite() { fs::remove_all(out_); }
 
     void SetUp() override { ASSERT_EQ(status_, 0) << "generate_help failed"; }
 
