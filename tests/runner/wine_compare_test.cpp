@@ -35,4 +35,18 @@ INSTANTIATE_TEST_SUITE_P(Examples, SameAsNativeTest,
                              return name.substr(0, name.find('.'));
                          });
 
+// Twenty tilted boxes tumbling against each other: any difference in a bit of
+// a step, such as a C library's own rounding of sin or cos, grows into a
+// different pile within a few frames.
+TEST(SameAsNativeTest, ChaoticPileIsTheSameBitForBit) {
+    std::string path = std::string(KWZRUN_PROGRAMS_DIR) + "/chaotic_pile.dba";
+    std::vector<std::string> args = {"--frames", "300"};
+    kwzrun_test::RunResult windows = kwzrun_test::runProgramFile(path, args);
+    kwzrun_test::RunResult native = kwzrun_test::runProgramFile(path, args, {KWZRUN_NATIVE});
+    ASSERT_EQ(windows.exitStatus, 0) << windows.err;
+    ASSERT_EQ(native.exitStatus, 0) << native.err;
+    ASSERT_EQ(native.trace.size(), 300u * 21u);
+    EXPECT_TRUE(windows.traceText == native.traceText) << "the piles differ";
+}
+
 }  // namespace

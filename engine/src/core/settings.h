@@ -39,6 +39,11 @@ constexpr float kDefaultMinimumFrameRate = 60.0f;
 constexpr float kMinFrameRate = 60.0f;
 constexpr float kMaxFrameRate = 1000.0f;
 constexpr float kMaxUpdateSeconds = 1.0f;
+// Most sub-steps one update runs. Past them the rest of the update's time is
+// dropped, as fixed-step game loops do, so one slow frame cannot make the
+// next one slower still. At the default rate this is the whole
+// kMaxUpdateSeconds; at higher rates a long update simulates less time.
+constexpr int kMaxSubStepsPerUpdate = 60;
 
 // World box (metres) until NewtonSetWorldSize: -kDefaultWorldHalfSize to
 // +kDefaultWorldHalfSize on every axis.
@@ -53,6 +58,30 @@ constexpr float kDefaultAngularDamping = 0.1f;
 constexpr float kDefaultFreezeSpeed2 = 0.01f;
 constexpr float kDefaultFreezeOmega2 = 0.01f;
 constexpr int kDefaultFreezeFrames = 10;
+
+// Finite state from finite input. A positive mass is kept within
+// [kMinBodyMass, kMaxBodyMass] (kg) and a positive principal inertia within
+// [kMinBodyInertia, kMaxBodyInertia] (kg m^2), so every inverse is finite;
+// a mass of 0 or less still makes the body static and an inertia of 0 or
+// less still leaves that axis without rotation.
+constexpr float kMinBodyMass = 1.0e-6f;
+constexpr float kMaxBodyMass = 1.0e20f;
+constexpr float kMinBodyInertia = 1.0e-9f;
+constexpr float kMaxBodyInertia = 1.0e20f;
+// Forces and torques (N, N m) longer than kMaxForce are shortened to it, and
+// so are impulses (N s); an impulse point farther than kMaxLeverArm (metres)
+// from the body is taken at that distance. Velocities are kept below
+// kMaxLinearSpeed (m/s) and kMaxAngularSpeed (rad/s). The bounds are far
+// beyond any sensible scene and far enough below the float limit that
+// nothing computed from them overflows.
+constexpr float kMaxForce = 1.0e25f;
+constexpr float kMaxLeverArm = 1.0e6f;
+constexpr float kMaxLinearSpeed = 1.0e5f;
+constexpr float kMaxAngularSpeed = 1.0e4f;
+// Liquid viscosities (1/s) are kept within [0, kMaxLiquidViscosity]: drag
+// then takes away at most all of the velocity in one sub-step (no longer
+// than 1 / kMinFrameRate), never more, and never adds any.
+constexpr float kMaxLiquidViscosity = kMinFrameRate;
 
 // Solver: each world sub-step is solved in kSolverSubSteps solver
 // sub-steps of one biased pass and kRelaxIterations unbiased passes.

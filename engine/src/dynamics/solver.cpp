@@ -39,8 +39,8 @@ int Solver::addBody(const Body& body) {
     b.omega = body.stepOmega;
     b.invMass = body.invMass;
     SolverBodyMotion m;
-    m.linearAcceleration = body.force * body.invMass;
-    m.angularAcceleration = body.invInertiaWorld * body.torque;
+    m.linearAcceleration = linearAcceleration(body);
+    m.angularAcceleration = angularAcceleration(body);
     m.linearDampingRate = body.linearDamping;
     m.angularDampingRate = body.angularDamping;
     m.rotation = body.rotation;

@@ -4,6 +4,7 @@
 
 #include "core/handle.h"
 #include "core/settings.h"
+#include "core/violation.h"
 #include "dynamics/contact_rows.h"
 #include "world/contact_callbacks.h"
 #include "world/sleep.h"
@@ -64,14 +65,17 @@ void solve(World& world, Array<Body*>& simulated, Array<ContactRowRange>& ranges
     for (const ContactRowRange& r : ranges) storeContactImpulses(solver, r);
 }
 
-// The solver moved the bodies in its sub-steps; carry its result over.
+// The solver moved the bodies in its sub-steps; carry its result over. A
+// body whose result is not finite stays where it was, so it cannot carry
+// NaN into the bodies it touches next.
 void integratePositions(World& world, Array<Body*>& simulated) {
     for (Body* body : simulated) {
         if (body->destroyed) continue;
         const SolverBody& s = world.solver.body(body->solverIndex);
-        body->velocity = s.velocity;
-        body->omega = s.omega;
-        integratePlacement(*body, s.deltaPosition, s.deltaRotation);
+        if (!moveBody(*body, s.velocity, s.omega, s.deltaPosition, s.deltaRotation) && !body->reportedNonFinite) {
+            body->reportedNonFinite = true;
+            reportRejectedInput("NewtonUpdate", "non-finite body motion: the body was stopped in place");
+        }
         body->aabb = computeAabb(body->collision->shape, body->transform());
         body->movedInUpdate = true;
     }
@@ -124,6 +128,11 @@ void updateWorld(World& world, float timestep) {
     if (timestep > kMaxUpdateSeconds) timestep = kMaxUpdateSeconds;
     int steps = subStepCount(timestep, world.minimumFrameRate);
     float dt = timestep / static_cast<float>(steps);
+    if (steps > kMaxSubStepsPerUpdate) {
+        // The rest of the time is dropped: sub-steps keep their length.
+        steps = kMaxSubStepsPerUpdate;
+        dt = 1.0f / world.minimumFrameRate;
+    }
 
     world.stepping = true;
     ++world.deferRemovals;
