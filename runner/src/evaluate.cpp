@@ -11,18 +11,6 @@ namespace {
 
 constexpr size_t kMaxStringLength = 1000000;
 
-uint32_t floatBits(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
-float bitsFloat(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 bool truth(const Value& v) { return v.type == ValueType::Float ? v.f != 0.0f : v.i != 0; }
 
 template <typename T>

@@ -8,18 +8,6 @@
 namespace kwzrun {
 namespace {
 
-uint32_t wordOf(float v) {
-    uint32_t w;
-    std::memcpy(&w, &v, sizeof w);
-    return w;
-}
-
-float floatOf(uint32_t w) {
-    float v;
-    std::memcpy(&v, &w, sizeof v);
-    return v;
-}
-
 void* address(const Catalog& catalog, const char* name, std::vector<ValueType> params) {
     const std::vector<CommandRow>* rows = catalog.find(name);
     if (rows == nullptr) return nullptr;
@@ -65,7 +53,7 @@ uint32_t JointTracker::call(void* function, std::initializer_list<uint32_t> word
 }
 
 float JointTracker::vectorComponent(int axis, int index) const {
-    return floatOf(call(getVector_[axis], {static_cast<uint32_t>(index)}));
+    return bitsFloat(call(getVector_[axis], {static_cast<uint32_t>(index)}));
 }
 
 bool JointTracker::bodyPose(int body, Pose& pose) const {
@@ -91,7 +79,7 @@ bool JointTracker::bodyPoseKeepingRegisters(int body, Pose& pose) const {
     auto load = [&](const float* values) {
         for (int row = 0; row < 4; ++row) {
             const float* v = values + row * 4;
-            call(setVector_, {static_cast<uint32_t>(row + 1), wordOf(v[0]), wordOf(v[1]), wordOf(v[2]), wordOf(v[3])});
+            call(setVector_, {static_cast<uint32_t>(row + 1), floatBits(v[0]), floatBits(v[1]), floatBits(v[2]), floatBits(v[3])});
         }
     };
     load(matrix);

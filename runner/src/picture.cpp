@@ -26,6 +26,15 @@ bool finite(const ObjectState& o) {
     return true;
 }
 
+bool finite(const JointMark& j) {
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(j.pivot[i]) || !std::isfinite(j.pin[i]) || !std::isfinite(j.child[i]) ||
+            !std::isfinite(j.parent[i]))
+            return false;
+    }
+    return true;
+}
+
 std::string colourText(unsigned rgb, double shade) {
     auto channel = [&](int shift) {
         return std::clamp(static_cast<int>(std::lround(((rgb >> shift) & 0xFF) * shade)), 0, 255);
@@ -95,7 +104,11 @@ std::string PictureRecorder::render(const std::vector<ObjectState>& scene, int f
         for (const Point& p : entry.second.points) bounds.add(view.screenX(toVec(p)), view.screenY(toVec(p)));
     }
     auto toWorld = [](const float* v) { return Vec{v[0], v[1], v[2]}; };
+    std::vector<JointMark> shownJoints;
     for (const JointMark& j : joints) {
+        if (finite(j)) shownJoints.push_back(j);
+    }
+    for (const JointMark& j : shownJoints) {
         const Vec pivot = toWorld(j.pivot), pin = toWorld(j.pin) * kPinHalfLength;
         for (Vec p : {pivot + pin, pivot - pin, toWorld(j.child)}) bounds.add(view.screenX(p), view.screenY(p));
     }
@@ -154,7 +167,7 @@ std::string PictureRecorder::render(const std::vector<ObjectState>& scene, int f
         svg += "<line x1=\"" + from.substr(0, fromComma) + "\" y1=\"" + from.substr(fromComma + 1) + "\" x2=\"" +
                to.substr(0, toComma) + "\" y2=\"" + to.substr(toComma + 1) + "\" " + style + "/>\n";
     };
-    for (const JointMark& j : joints) {
+    for (const JointMark& j : shownJoints) {
         const Vec pivot = toWorld(j.pivot), pin = toWorld(j.pin) * kPinHalfLength;
         const char* link = "stroke=\"#333\" stroke-width=\"1\" stroke-dasharray=\"3,2\"";
         line(toWorld(j.child), pivot, link);
@@ -169,7 +182,7 @@ std::string PictureRecorder::render(const std::vector<ObjectState>& scene, int f
     }
     svg += "<text x=\"8\" y=\"16\" font-family=\"sans-serif\" font-size=\"12\" fill=\"#555\">frame " +
            std::to_string(frame) + ", " + std::to_string(solids.size()) + " objects";
-    if (!joints.empty()) svg += ", " + std::to_string(joints.size()) + " joints";
+    if (!shownJoints.empty()) svg += ", " + std::to_string(shownJoints.size()) + " joints";
     svg += "</text>\n";
     svg += "</svg>\n";
     return svg;

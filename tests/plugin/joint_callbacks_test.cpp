@@ -241,5 +241,11 @@ TEST_F(JointCallbacks, AnUpVectorKeepsTheBodyOnItsPin) {
         worst = std::max(worst, std::acos(std::min(1.0f, readRegister(kwz, 2).y)));
     }
     EXPECT_LT(worst, 1.0f * kDegree) << "the mid row is the body's y axis";
+    kwz.call("KWZ_SetVector", 1, 1.0f, 0.0f, 0.0f);
+    kwz.call("KWZ_NewtonUpVectorSetPin", up);
+    step(kwz, 120);
+    kwz.call("KWZ_NewtonBodyGetMatrix", cube);
+    kwz.call("KWZ_GetMatrix");
+    EXPECT_LT(std::acos(std::min(1.0f, readRegister(kwz, 2).x)), 2.0f * kDegree) << "turned onto the new pin";
     EXPECT_TRUE(errorBoxes().empty());
 }

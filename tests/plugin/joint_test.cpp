@@ -2,6 +2,9 @@
 // joint and kind checks, and the limit and motor values kept per joint.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include "scene.h"
 
 using namespace kwz_test;
@@ -249,14 +252,18 @@ TEST_F(Joints, KindCommandsMakeTheJointCheckThenTheKindCheck) {
         for (int undefined : {0, 9, -1, 4096}) {
             clearErrorBoxes();
             uint32_t result = invoke(c, undefined);
-            if (c.getter) EXPECT_EQ(result, 0xFFFFFFFFu) << c.name;
+            if (c.getter) {
+                EXPECT_EQ(result, 0xFFFFFFFFu) << c.name;
+            }
             EXPECT_EQ(errorBoxes(), std::vector<std::string>{message("Joint %d is not defined!", undefined)}) << c.name;
         }
         for (int kind = 1; kind <= 5; ++kind) {
             if (kind == c.kind) continue;
             clearErrorBoxes();
             uint32_t result = invoke(c, byKind[kind]);
-            if (c.getter) EXPECT_EQ(result, 0u) << c.name;
+            if (c.getter) {
+                EXPECT_EQ(result, 0u) << c.name;
+            }
             EXPECT_EQ(errorBoxes(), std::vector<std::string>{message(kKindMessage[c.kind], byKind[kind])}) << c.name;
         }
         Vec4 r = readRegister(kwz, 1);
