@@ -39,12 +39,17 @@ bool parentBody(int parent, const NewtonBody*& body) {
 }
 
 // Creation: the body checks (the parent's only when it is above 0), the
-// lowest free identifier, then make (child, parent). A full table and an
-// engine that makes no joint show the error box and take no entry.
+// lowest free identifier, then make (child, parent). A body joined to
+// itself, a full table and an engine that makes no joint show the error box
+// and take no entry; the engine never sees a body joined to itself.
 template <typename Make>
 int createJoint(int body, int parent, JointKind kind, Make make) {
     const NewtonBody* parentHandle;
     if (!checkBody(body) || !parentBody(parent, parentHandle)) return kFailedInt;
+    if (parent == body) {
+        platform::showErrorBox("Rigid Body %d cannot be joined to itself!", body);
+        return kFailedInt;
+    }
     int id = lowestFreeJoint();
     if (id == 0) {
         platform::showErrorBox("Joint table is full!");

@@ -110,6 +110,24 @@ TEST_F(Joints, CreationWithAnUndefinedBodyShowsOneBoxAndTakesNoEntry) {
     EXPECT_EQ(makeJoint(3), 1) << "no entry was taken";
 }
 
+// The engine makes no joint from a non-finite pivot, and would take a body
+// joined to itself for a misuse: neither takes an entry.
+TEST_F(Joints, CreationTheEngineCannotMakeTakesNoEntry) {
+    for (int kind = 1; kind <= 4; ++kind) {
+        clearErrorBoxes();
+        EXPECT_EQ(makeJoint(kind, bob, bob), -1);
+        EXPECT_EQ(errorBoxes(), std::vector<std::string>{message("Rigid Body %d cannot be joined to itself!", bob)});
+        clearErrorBoxes();
+        kwz.call("KWZ_SetVector", 1, 0.0f, std::nanf(""), 0.0f);
+        EXPECT_EQ(static_cast<int>(kwz.call("KWZ_NewtonConstraintCreateBall", bob, anchor)), -1);
+        kwz.call("KWZ_SetVector", 1, 0.0f, 0.0f, 0.0f);
+        kwz.call("KWZ_SetVector", 2, 0.0f, INFINITY, 0.0f);
+        EXPECT_EQ(static_cast<int>(kwz.call("KWZ_NewtonConstraintCreateHinge", bob, anchor)), -1);
+        EXPECT_EQ(errorBoxes(), std::vector<std::string>(2, "Joint could not be created!"));
+    }
+    EXPECT_EQ(makeJoint(5), 1) << "no entry was taken";
+}
+
 // Without a world there are no bodies, so the body check refuses before
 // anything reaches the engine.
 TEST_F(Joints, WithoutAWorldCreationFailsItsBodyCheck) {
