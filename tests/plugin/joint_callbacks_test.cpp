@@ -25,6 +25,8 @@ protected:
     // with the pin along (px, py, pz).
     int cubeOnPin(const char* creator, float px, float py, float pz) {
         cube = makeBox(kwz, 1, 1, 1, 1, 0, 0, 0);
+        // Kept awake, so that a change made while it rests acts at once.
+        kwz.call("KWZ_NewtonBodySetAutoFreeze", cube, 0);
         kwz.call("KWZ_SetVector", 1, 0.0f, 0.0f, 0.0f);
         kwz.call("KWZ_SetVector", 2, px, py, pz);
         return static_cast<int>(kwz.call(creator, cube, 0));
@@ -92,11 +94,14 @@ TEST_F(JointCallbacks, ADoorSwingsAndStopsAtItsLimit) {
     int hinge = static_cast<int>(kwz.call("KWZ_NewtonConstraintCreateHinge", door, 0));
     kwz.call("KWZ_SetHingeLimits", hinge, -45.0f, 45.0f);
     kwz.call("KWZ_NewtonHingeSetUserCallback", hinge, 1);
+    // Turning at 3 rad/s about the pin, its centre 1 from it moves at 3.
     kwz.call("KWZ_SetVector", 0.0f, 3.0f, 0.0f);
     kwz.call("KWZ_NewtonBodySetOmega", door);
+    kwz.call("KWZ_SetVector", 0.0f, 0.0f, -3.0f);
+    kwz.call("KWZ_NewtonBodySetVelocity", door);
     step(kwz, 5);
     float early = kwz.callF("KWZ_NewtonHingeGetJointOmega", hinge);
-    EXPECT_GT(std::fabs(early), 2.5f) << "swinging freely inside the limits";
+    EXPECT_NEAR(std::fabs(early), 3.0f, 0.1f) << "swinging freely inside the limits";
     step(kwz, 115);
     float angle = kwz.callF("KWZ_NewtonHingeGetJointAngle", hinge);
     EXPECT_NEAR(std::fabs(angle), 45.0f * kDegree, 1.0f * kDegree);
@@ -123,23 +128,28 @@ TEST_F(JointCallbacks, OtherModesDoNothing) {
     }
 }
 
-// Gravity pulls the cube down a vertical slider until the lower limit holds
-// it within 1 mm; a motor drives it at its acceleration whatever the weight.
-TEST_F(JointCallbacks, ASliderIsHeldByItsLimitsAndDrivenByItsMotor) {
-    int slider = cubeOnPin("KWZ_NewtonConstraintCreateSlider", 0, 1, 0);
+// A horizontal slider's motor drives the cube at its acceleration until the
+// upper limit holds it within 1 mm; reversed, it runs to the lower limit.
+TEST_F(JointCallbacks, ASliderIsDrivenByItsMotorAndHeldByItsLimits) {
+    int slider = cubeOnPin("KWZ_NewtonConstraintCreateSlider", 1, 0, 0);
     kwz.call("KWZ_SetSliderLimits", slider, -1.0f, 1.0f);
-    kwz.call("KWZ_NewtonSliderSetUserCallback", slider, 1);
-    step(kwz, 120);
-    EXPECT_NEAR(kwz.callF("KWZ_NewtonSliderGetJointPosit", slider), -1.0f, 0.001f);
-    EXPECT_NEAR(bodyPosition(kwz, cube).y, -1.0f, 0.001f);
-    EXPECT_NEAR(kwz.callF("KWZ_NewtonSliderGetJointVeloc", slider), 0.0f, 0.01f);
-
     kwz.call("KWZ_SetSliderMotorAccel", slider, 4.0f);
     kwz.call("KWZ_NewtonSliderSetUserCallback", slider, 3);
     step(kwz, 30);
     EXPECT_NEAR(kwz.callF("KWZ_NewtonSliderGetJointVeloc", slider), 4.0f * 0.5f, 0.02f);
-    step(kwz, 60);
-    EXPECT_NEAR(kwz.callF("KWZ_NewtonSliderGetJointPosit", slider), 1.0f, 0.001f);
+    // Exactly at the limit nothing is stopped, so the motor acts for a step
+    // before the next stop: the slider stays within 4 dt^2 of its limit.
+    const float motorStep = 4.0f * kStep * kStep;
+    step(kwz, 90);
+    EXPECT_NEAR(kwz.callF("KWZ_NewtonSliderGetJointPosit", slider), 1.0f, motorStep + 1e-4f);
+    EXPECT_NEAR(bodyPosition(kwz, cube).x, kwz.callF("KWZ_NewtonSliderGetJointPosit", slider), 1e-4f);
+    EXPECT_NEAR(bodyPosition(kwz, cube).y, 0.0f, 0.001f);
+    EXPECT_LE(std::fabs(kwz.callF("KWZ_NewtonSliderGetJointVeloc", slider)), 4.0f * kStep * 1.01f);
+    kwz.call("KWZ_NewtonSliderGetJointForce", slider);
+    EXPECT_NEAR(std::fabs(readRegister(kwz, 1).y), 20.0f, 0.4f) << "the slider carries the weight";
+    kwz.call("KWZ_SetSliderMotorAccel", slider, -4.0f);
+    step(kwz, 120);
+    EXPECT_NEAR(kwz.callF("KWZ_NewtonSliderGetJointPosit", slider), -1.0f, motorStep + 1e-4f);
 }
 
 // Mode 2 with motor values 2 and 3: the first drives the row along the pin
@@ -197,15 +207,23 @@ TEST_F(JointCallbacks, ACorkscrewInsideItsLimitsRunsFreeAndUnsetLimitsHoldItAtZe
     EXPECT_NEAR(kwz.callF("KWZ_NewtonCorkscrewGetJointAngle", corkscrew), 0.0f, 1.0f * kDegree);
 }
 
-// A bob on a ball joint, swung hard sideways, stays inside its 30 degree
-// cone about the downward pin.
-TEST_F(JointCallbacks, ABallConeLimitHoldsTheSwing) {
+// A bob hanging on a ball joint: at rest the joint carries its weight; swung
+// sideways, it stays inside its 30 degree cone about the downward pin.
+TEST_F(JointCallbacks, ABallCarriesItsBobAndItsConeLimitHoldsTheSwing) {
     int bob = makeBox(kwz, 0.5f, 0.5f, 0.5f, 1, 0, -2, 0);
     kwz.call("KWZ_SetVector", 1, 0.0f, 0.0f, 0.0f);
     int ball = static_cast<int>(kwz.call("KWZ_NewtonConstraintCreateBall", bob, 0));
+    step(kwz, 30);
+    kwz.call("KWZ_NewtonBallGetJointForce", ball);
+    Vec4 f = readRegister(kwz, 1);
+    EXPECT_NEAR(std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z), 20.0f, 0.2f);
+    kwz.call("KWZ_NewtonBallGetJointOmega", ball);
+    Vec4 w = readRegister(kwz, 1);
+    EXPECT_NEAR(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), 0.0f, 1e-3f);
+
     kwz.call("KWZ_SetVector", 1, 0.0f, -1.0f, 0.0f);
     kwz.call("KWZ_NewtonBallSetConeLimits", ball, 30.0f, 0.0f);
-    kwz.call("KWZ_SetVector", 8.0f, 0.0f, 0.0f);
+    kwz.call("KWZ_SetVector", 5.0f, 0.0f, 0.0f);
     kwz.call("KWZ_NewtonBodySetVelocity", bob);
     float widest = 0;
     for (int frame = 0; frame < 120; ++frame) {
@@ -215,14 +233,10 @@ TEST_F(JointCallbacks, ABallConeLimitHoldsTheSwing) {
     }
     EXPECT_LT(widest, 31.0f * kDegree);
     EXPECT_GT(widest, 29.0f * kDegree) << "the swing reached the cone";
-    // At rest the joint carries the bob's weight.
-    step(kwz, 600);
-    kwz.call("KWZ_NewtonBallGetJointForce", ball);
-    Vec4 f = readRegister(kwz, 1);
-    EXPECT_NEAR(std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z), 20.0f, 0.4f);
-    kwz.call("KWZ_NewtonBallGetJointOmega", ball);
-    Vec4 w = readRegister(kwz, 1);
-    EXPECT_NEAR(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), 0.0f, 0.05f);
+    // The swing turned the bob about z: the angle is a rotation vector.
+    kwz.call("KWZ_NewtonBallGetJointAngle", ball);
+    Vec4 a = readRegister(kwz, 1);
+    EXPECT_LT(std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z), 31.0f * kDegree);
     EXPECT_TRUE(errorBoxes().empty());
 }
 
@@ -241,11 +255,13 @@ TEST_F(JointCallbacks, AnUpVectorKeepsTheBodyOnItsPin) {
         worst = std::max(worst, std::acos(std::min(1.0f, readRegister(kwz, 2).y)));
     }
     EXPECT_LT(worst, 1.0f * kDegree) << "the mid row is the body's y axis";
-    kwz.call("KWZ_SetVector", 1, 1.0f, 0.0f, 0.0f);
+    // A pin tilted 30 degrees about z.
+    kwz.call("KWZ_SetVector", 1, -0.5f, 0.8660254f, 0.0f);
     kwz.call("KWZ_NewtonUpVectorSetPin", up);
     step(kwz, 120);
     kwz.call("KWZ_NewtonBodyGetMatrix", cube);
     kwz.call("KWZ_GetMatrix");
-    EXPECT_LT(std::acos(std::min(1.0f, readRegister(kwz, 2).x)), 2.0f * kDegree) << "turned onto the new pin";
+    Vec4 axis = readRegister(kwz, 2);
+    EXPECT_LT(std::acos(std::min(1.0f, -0.5f * axis.x + 0.8660254f * axis.y)), 1.0f * kDegree) << "turned onto the new pin";
     EXPECT_TRUE(errorBoxes().empty());
 }

@@ -177,8 +177,8 @@ TEST_F(Joints, BodiesEndedByTheEngineFreeTheirJointsToo) {
     EXPECT_EQ(kwz.call("KWZ_JointExist", 1), 0u);
     EXPECT_EQ(kwz.call("KWZ_JointExist", 2), 0u);
 
-    // A body that leaves the world is destroyed by the plug-in's event.
-    anchor = makeBox(kwz, 1, 1, 1, 0, 0, 0, 0);
+    // Bodies that leave the world are destroyed by the plug-in's event.
+    anchor = makeBox(kwz, 1, 1, 1, 1, 0, 0, 0);
     bob = makeBox(kwz, 1, 1, 1, 1, 0, -2, 0);
     int slider = makeJoint(3);
     kwz.call("KWZ_SetVector", 1, -10.0f, -10.0f, -10.0f);
@@ -187,7 +187,9 @@ TEST_F(Joints, BodiesEndedByTheEngineFreeTheirJointsToo) {
     kwz.call("KWZ_NewtonSetBodyLeaveWorldEvent", 1);
     kwz.call("KWZ_SetVector", 0.0f, -50.0f, 0.0f);
     kwz.call("KWZ_NewtonBodySetVelocity", bob);
+    kwz.call("KWZ_NewtonBodySetVelocity", anchor);
     step(kwz, 60);
+    EXPECT_EQ(kwz.call("KWZ_BodyExist", bob), 1u) << "the entry stays, without its engine body";
     EXPECT_EQ(kwz.call("KWZ_JointExist", slider), 0u);
     EXPECT_TRUE(errorBoxes().empty());
 }
