@@ -48,10 +48,13 @@ WINE_TEST(HingedDoorSwingsAndStopsAtItsLimit) {
     ASSERT_EQ(hinge, 1);
     kwz.call("KWZ_SetHingeLimits", hinge, -45.0f, 45.0f);
     kwz.call("KWZ_NewtonHingeSetUserCallback", hinge, 1);
+    // Its centre, 1 from the pin, moves with the turn.
     kwz.call("KWZ_SetVector", 0.0f, 3.0f, 0.0f);
     kwz.call("KWZ_NewtonBodySetOmega", door);
+    kwz.call("KWZ_SetVector", 0.0f, 0.0f, -3.0f);
+    kwz.call("KWZ_NewtonBodySetVelocity", door);
     for (int frame = 0; frame < 5; ++frame) kwz.call("KWZ_NewtonUpdate", 1.0f / 60.0f);
-    EXPECT_TRUE(std::fabs(kwz.callF("KWZ_NewtonHingeGetJointOmega", hinge)) > 2.5f);
+    EXPECT_TRUE(std::fabs(std::fabs(kwz.callF("KWZ_NewtonHingeGetJointOmega", hinge)) - 3.0f) < 0.1f);
     for (int frame = 0; frame < 115; ++frame) kwz.call("KWZ_NewtonUpdate", 1.0f / 60.0f);
     float angle = std::fabs(kwz.callF("KWZ_NewtonHingeGetJointAngle", hinge));
     EXPECT_TRUE(std::fabs(angle - 45.0f * kDegree) < 1.0f * kDegree);
