@@ -20,6 +20,9 @@ mkdir -p build/sanitize/fuzz
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
 ctest --preset windows -j"$jobs"
+# The release as a user gets it, unpacked into the released DBPro and run there.
+release=$(bash scripts/package.sh | tail -1)
+bash tests/package/dbpro_package_test.sh "$release"
 # The Windows runner against the native one: the same programs, the same traces.
 cmake --preset native -DKWZ_WINDOWS_RUNNER="$PWD/build/windows/bin/kwzrun.exe" >/dev/null
 cmake --build --preset native -j"$jobs" --target runner_wine_tests
