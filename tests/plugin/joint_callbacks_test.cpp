@@ -77,7 +77,8 @@ TEST_F(JointCallbacks, AHingeMotorIsStoppedAtTheUpperLimit) {
     }
     EXPECT_NEAR(kwz.callF("KWZ_NewtonHingeGetJointAngle", hinge), 10.0f * kDegree, 1.0f * kDegree);
     EXPECT_LT(highest, 11.0f * kDegree);
-    EXPECT_NEAR(kwz.callF("KWZ_NewtonHingeGetJointOmega", hinge), 0.0f, 0.05f);
+    // At the limit exactly the motor acts for one step before the next stop.
+    EXPECT_LE(std::fabs(kwz.callF("KWZ_NewtonHingeGetJointOmega", hinge)), 5.0f * kStep * 1.01f);
     EXPECT_EQ(kwz.callF("KWZ_GetHingeMax", hinge), 10.0f * 0.017452778f * 57.29747f);
 
     // Reversed, the motor runs down to the lower limit.

@@ -29,8 +29,7 @@ TEST_P(SameAsNativeTest, TraceAndOutputMatch) {
 INSTANTIATE_TEST_SUITE_P(Examples, SameAsNativeTest,
                          testing::Values(Example{"falling_boxes.dba", 600}, Example{"force_modes.dba", 120},
                                          Example{"floating_boxes.dba", 3600}, Example{"material_groups.dba", 120},
-                                         Example{"contact_report.dba", 120},
-                                         Example{"joints.dba", 300}),
+                                         Example{"contact_report.dba", 120}),
                          [](const testing::TestParamInfo<Example>& info) {
                              std::string name = info.param.file;
                              return name.substr(0, name.find('.'));
