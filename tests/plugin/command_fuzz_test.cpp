@@ -30,7 +30,15 @@ uint32_t argumentFor(char letter, Random& random) {
     // Identifiers, modes and states near the ones a program makes.
     static const int integers[] = {-1, 0, 1, 1, 2, 2, 3, 4, 5, 4096};
     static const float floats[] = {-1.0f, 0.0f, 0.5f, 1.0f, 2.0f, 1.0f / 60.0f, 10.0f};
+    // File names: none (an empty string comes as a null pointer), one that
+    // cannot be made, and one file that saves and loads overwrite in turn.
+    static const std::string names[] = {"", "/nonexistent/folder/tree.bin",
+                                        ::testing::TempDir() + "command_fuzz_tree.bin"};
     if (letter == 'L') return static_cast<uint32_t>(integers[random.below(10)]);
+    if (letter == 'S') {
+        int pick = random.below(4);
+        return pick == 0 ? 0u : kwz_rows::wordOf(names[pick - 1].c_str());
+    }
     return bitsOf(floats[random.below(7)]);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "collision/mesh_serialize.h"
 #include "collision/raycast.h"
 #include "collision/shape.h"
 #include "core/euler.h"
@@ -127,6 +128,28 @@ CollisionEntry* resolveCollision(World* world, const NewtonCollision* handle, co
         reportViolation(function, "foreign handle: collision of another world");
         return nullptr;
     }
+    return entry;
+}
+
+// A live tree collision of an idle world, found through its handle alone.
+CollisionEntry* resolveTree(const NewtonCollision* handle, const char* function, World** world) {
+    uint32_t h = fromApi(handle);
+    World* owner = h && handleKind(h) == HandleKind::Collision ? worldOfSlot(handleWorldSlot(h)) : nullptr;
+    if (!owner) {
+        reportViolation(function, h ? "dead or foreign collision" : "null collision");
+        return nullptr;
+    }
+    CollisionEntry* entry = resolveCollision(owner, handle, function);
+    if (!entry) return nullptr;
+    if (entry->shape->type != ShapeType::Tree) {
+        reportViolation(function, "not a tree collision");
+        return nullptr;
+    }
+    if (owner->stepping || owner->dying) {
+        reportViolation(function, owner->stepping ? "not allowed inside NewtonUpdate" : "not allowed inside NewtonDestroy");
+        return nullptr;
+    }
+    *world = owner;
     return entry;
 }
 
@@ -392,6 +415,93 @@ void NewtonReleaseCollision(const NewtonWorld* handle, const NewtonCollision* co
         return;
     }
     releaseCollisionApiReference(*world, *entry);
+}
+
+// ---- Tree collisions ---------------------------------------------------------------
+
+NewtonCollision* NewtonCreateTreeCollision(const NewtonWorld* handle, NewtonTreeCollisionCallback) {
+    World* world = resolveWorld(handle, __func__);
+    if (!world) return nullptr;
+    return registerShape(world, createTree(&world->allocator), __func__);
+}
+
+void NewtonTreeCollisionBeginBuild(const NewtonCollision* tree) {
+    World* world = nullptr;
+    CollisionEntry* entry = resolveTree(tree, __func__, &world);
+    if (!entry) return;
+    beginMeshBuild(entry->shape->mesh);
+    refreshBodiesUsing(*world, *entry);
+}
+
+void NewtonTreeCollisionAddFace(const NewtonCollision* tree, int vertexCount, const float* vertexPtr, int strideInBytes,
+                                int faceAttribute) {
+    World* world = nullptr;
+    CollisionEntry* entry = resolveTree(tree, __func__, &world);
+    if (!entry) return;
+    if (entry->shape->mesh->built) {
+        reportRejectedInput(__func__, "a face outside a build");
+        return;
+    }
+    if (vertexCount > 0 && !present(__func__, vertexPtr)) return;
+    if (!addMeshFace(entry->shape->mesh, vertexCount, vertexPtr, strideInBytes, faceAttribute)) {
+        reportViolation(__func__, "out of memory");
+    }
+}
+
+void NewtonTreeCollisionEndBuild(const NewtonCollision* tree, int optimize) {
+    World* world = nullptr;
+    CollisionEntry* entry = resolveTree(tree, __func__, &world);
+    if (!entry) return;
+    if (entry->shape->mesh->built) {
+        reportRejectedInput(__func__, "no build begun");
+        return;
+    }
+    if (!endMeshBuild(entry->shape->mesh, optimize)) reportViolation(__func__, "out of memory");
+    refreshBodiesUsing(*world, *entry);
+}
+
+void NewtonTreeCollisionSerialize(const NewtonCollision* tree, NewtonSerialize serializeFunction, void* serializeHandle) {
+    World* world = nullptr;
+    CollisionEntry* entry = resolveTree(tree, __func__, &world);
+    if (!entry) return;
+    if (!serializeFunction) {
+        reportViolation(__func__, "null serialize function");
+        return;
+    }
+    if (!entry->shape->mesh->built) {
+        reportRejectedInput(__func__, "tree still building");
+        return;
+    }
+    if (!writeMesh(*entry->shape->mesh, serializeFunction, serializeHandle)) reportViolation(__func__, "out of memory");
+}
+
+NewtonCollision* NewtonCreateTreeCollisionFromSerialization(const NewtonWorld* handle, NewtonTreeCollisionCallback,
+                                                            NewtonDeserialize deserializeFunction,
+                                                            void* serializeHandle) {
+    World* world = resolveWorld(handle, __func__);
+    if (!world) return nullptr;
+    if (!deserializeFunction) {
+        reportViolation(__func__, "null deserialize function");
+        return nullptr;
+    }
+    Shape* shape = createTree(&world->allocator);
+    if (!shape) {
+        reportViolation(__func__, "out of memory");
+        return nullptr;
+    }
+    if (!readMesh(shape->mesh, deserializeFunction, serializeHandle)) {
+        releaseShape(&world->allocator, shape);
+        return nullptr;
+    }
+    return registerShape(world, shape, __func__);
+}
+
+int NewtonDebugTreeCollisionDroppedFaces(const NewtonCollision* tree) {
+    uint32_t h = fromApi(tree);
+    World* owner = h && handleKind(h) == HandleKind::Collision ? worldOfSlot(handleWorldSlot(h)) : nullptr;
+    CollisionEntry* entry = owner ? owner->collisionHandles.resolve(h) : nullptr;
+    if (!entry || entry->shape->type != ShapeType::Tree) return -1;
+    return entry->shape->mesh->droppedFaces;
 }
 
 // ---- Bodies ------------------------------------------------------------------------
