@@ -26,6 +26,14 @@ NEWTON_API NewtonViolationHook NewtonSetRejectedInputHook(NewtonViolationHook ho
  * coordinates, no area); -1 for a collision that is not a tree. */
 NEWTON_API int NewtonDebugTreeCollisionDroppedFaces(const NewtonCollision* treeCollision);
 
+/* Over every live world: the worlds, their bodies not yet destroyed, and
+ * those of them whose position, rotation, velocity or angular velocity
+ * holds a NaN or an infinity (never more than zero: the fuzz and soak
+ * oracles). */
+NEWTON_API int NewtonDebugWorldCount(void);
+NEWTON_API int NewtonDebugBodyCount(void);
+NEWTON_API int NewtonDebugNonFiniteBodyCount(void);
+
 #ifdef __cplusplus
 }
 #endif
