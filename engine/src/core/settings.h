@@ -116,6 +116,12 @@ constexpr float kMaxPushSpeed = 3.0f;
 // push-out from turning into a bounce.
 constexpr float kContactCorrectionRate = 10.0f;
 
+// Joint rows are rigid (they hold a load without giving), rebuilt from the
+// bodies' placement at every solver sub-step, and correct what error is
+// left at kJointCorrectionRate (1/s); the relax passes take the correction
+// speed out again, so a joint pulled apart closes without a kick.
+constexpr float kJointCorrectionRate = 20.0f;
+
 // Contacts closing slower than this (m/s) do not bounce, so resting bodies
 // do not hop on their own weight.
 constexpr float kRestitutionThreshold = 0.5f;
