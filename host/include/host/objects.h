@@ -98,6 +98,7 @@ HOST_API void hostClearCalls(void);
 /* Runtime errors the host reported (e.g. an object that does not exist). */
 HOST_API int hostErrorCount(void);
 HOST_API const char* hostErrorText(int index);
+HOST_API void hostClearErrors(void);
 
 #ifdef __cplusplus
 }
