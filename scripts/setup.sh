@@ -3,7 +3,7 @@
 # normal user it prints the one line to run and stops when anything is missing.
 set -euo pipefail
 
-packages=(g++-multilib cmake mingw-w64 wine wine32:i386 googletest libbullet-dev)
+packages=(g++-multilib cmake mingw-w64 wine wine32:i386 googletest libbullet-dev zip unzip)
 
 missing=()
 for p in "${packages[@]}"; do

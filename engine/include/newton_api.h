@@ -28,6 +28,7 @@ typedef struct NewtonBody NewtonBody;
 typedef struct NewtonCollision NewtonCollision;
 typedef struct NewtonMaterial NewtonMaterial;
 typedef struct NewtonContact NewtonContact;
+typedef struct NewtonJoint NewtonJoint;
 
 typedef void* (*NewtonAllocMemory)(int sizeInBytes);
 typedef void (*NewtonFreeMemory)(void* block, int sizeInBytes);
@@ -44,6 +45,30 @@ typedef int (*NewtonGetBuoyancyPlane)(void* context, const float* globalSpaceMat
 typedef int (*NewtonContactBegin)(const NewtonMaterial* material, const NewtonBody* body0, const NewtonBody* body1);
 typedef int (*NewtonContactProcess)(const NewtonMaterial* material, const NewtonContact* contact);
 typedef void (*NewtonContactEnd)(const NewtonMaterial* material);
+
+/* Called once when the engine ends a joint: by NewtonDestroyJoint, or with
+ * the destruction of a body it joins. Not called when the world ends. */
+typedef void (*NewtonConstraintDestructor)(const NewtonJoint* joint);
+
+/* The row a joint's user callback may add for one sub-step. Before each call
+ * the engine fills accel 0, minFriction -infinity, maxFriction +infinity and
+ * timestep the sub-step; the callback writes the wanted relative
+ * acceleration (angular for a hinge, linear for a slider) and the bounds of
+ * the row's force. */
+typedef struct NewtonHingeSliderUpdateDesc {
+    float accel;
+    float minFriction;
+    float maxFriction;
+    float timestep;
+} NewtonHingeSliderUpdateDesc;
+
+/* A non-zero return adds the descriptor's row for this sub-step. */
+typedef unsigned (*NewtonHingeCallBack)(const NewtonJoint* hinge, NewtonHingeSliderUpdateDesc* desc);
+typedef unsigned (*NewtonSliderCallBack)(const NewtonJoint* slider, NewtonHingeSliderUpdateDesc* desc);
+/* desc points to two descriptors: desc[0] (D0) the linear row along the pin,
+ * desc[1] (D1) the angular row about it. Bit 1 of the return adds D0, bit 2
+ * adds D1. */
+typedef unsigned (*NewtonCorkscrewCallBack)(const NewtonJoint* corkscrew, NewtonHingeSliderUpdateDesc* desc);
 
 /* World */
 /* Every block of the world comes from allocate and goes back to release
@@ -175,6 +200,75 @@ NEWTON_API float NewtonBodyRayIntersect(const NewtonBody* body, const float* p0,
 NEWTON_API void NewtonBodyAddBuoyancyForce(const NewtonBody* body, float fluidDensity, float fluidLinearViscosity,
                                            float fluidAngularViscosity, const float* gravityVector,
                                            NewtonGetBuoyancyPlane planeCallback, void* context);
+
+/* Joints. The child must be a body of the world; a null parent joins the
+ * child to the world. Pivot and pin are world-space, taken at creation:
+ * angles and positions are measured from that pose, forces are the reaction
+ * of the last step. Joined bodies do not collide with each other unless the
+ * joint's collision state is 1 (0 by default). A joint wakes and keeps awake
+ * the bodies it joins. */
+NEWTON_API NewtonJoint* NewtonConstraintCreateBall(const NewtonWorld* world, const float* pivotPoint,
+                                                   const NewtonBody* childBody, const NewtonBody* parentBody);
+NEWTON_API NewtonJoint* NewtonConstraintCreateHinge(const NewtonWorld* world, const float* pivotPoint, const float* pinDir,
+                                                    const NewtonBody* childBody, const NewtonBody* parentBody);
+NEWTON_API NewtonJoint* NewtonConstraintCreateSlider(const NewtonWorld* world, const float* pivotPoint, const float* pinDir,
+                                                     const NewtonBody* childBody, const NewtonBody* parentBody);
+NEWTON_API NewtonJoint* NewtonConstraintCreateCorkscrew(const NewtonWorld* world, const float* pivotPoint, const float* pinDir,
+                                                        const NewtonBody* childBody, const NewtonBody* parentBody);
+/* Keeps the body's axis that lies along pinDir at creation parallel to the pin. */
+NEWTON_API NewtonJoint* NewtonConstraintCreateUpVector(const NewtonWorld* world, const float* pinDir, const NewtonBody* body);
+/* Calls the joint's destructor, then frees it. */
+NEWTON_API void NewtonDestroyJoint(const NewtonWorld* world, const NewtonJoint* joint);
+NEWTON_API void NewtonJointSetUserData(const NewtonJoint* joint, void* userData);
+NEWTON_API void* NewtonJointGetUserData(const NewtonJoint* joint);
+NEWTON_API void NewtonJointSetDestructor(const NewtonJoint* joint, NewtonConstraintDestructor destructor);
+/* 1: the joined bodies collide with each other; 0 (default): they do not. */
+NEWTON_API int NewtonJointGetCollisionState(const NewtonJoint* joint);
+NEWTON_API void NewtonJointSetCollisionState(const NewtonJoint* joint, int state);
+
+/* Ball. Cone limit: the angle between the pin (world-space, fixed to the
+ * parent at this call) and the child's matching axis stays within
+ * maxConeAngle; twist about that axis within +-maxTwistAngle. Radians; 0
+ * turns that limit off. Limits are off at creation. */
+NEWTON_API void NewtonBallSetConeLimits(const NewtonJoint* ball, const float* pin, float maxConeAngle, float maxTwistAngle);
+/* Rotation of the child relative to the parent since creation, as a
+ * rotation vector (axis times angle, world space). */
+NEWTON_API void NewtonBallGetJointAngle(const NewtonJoint* ball, float* angle);
+NEWTON_API void NewtonBallGetJointOmega(const NewtonJoint* ball, float* omega);
+NEWTON_API void NewtonBallGetJointForce(const NewtonJoint* ball, float* force);
+
+/* Hinge: rotation about the pin only. The angle is continuous past +-pi. */
+NEWTON_API void NewtonHingeSetUserCallback(const NewtonJoint* hinge, NewtonHingeCallBack callback);
+NEWTON_API float NewtonHingeGetJointAngle(const NewtonJoint* hinge);
+NEWTON_API float NewtonHingeGetJointOmega(const NewtonJoint* hinge);
+NEWTON_API void NewtonHingeGetJointForce(const NewtonJoint* hinge, float* force);
+/* Only inside the hinge's callback: the angular acceleration that brings the
+ * hinge to angle at the end of the sub-step with zero relative speed. */
+NEWTON_API float NewtonHingeCalculateStopAlpha(const NewtonJoint* hinge, const NewtonHingeSliderUpdateDesc* desc, float angle);
+
+/* Slider: translation along the pin only. */
+NEWTON_API void NewtonSliderSetUserCallback(const NewtonJoint* slider, NewtonSliderCallBack callback);
+NEWTON_API float NewtonSliderGetJointPosit(const NewtonJoint* slider);
+NEWTON_API float NewtonSliderGetJointVeloc(const NewtonJoint* slider);
+NEWTON_API void NewtonSliderGetJointForce(const NewtonJoint* slider, float* force);
+/* Only inside the slider's callback: the linear acceleration that brings
+ * the slider to position at the end of the sub-step with zero relative speed. */
+NEWTON_API float NewtonSliderCalculateStopAccel(const NewtonJoint* slider, const NewtonHingeSliderUpdateDesc* desc, float position);
+
+/* Corkscrew: translation along and rotation about the pin. */
+NEWTON_API void NewtonCorkscrewSetUserCallback(const NewtonJoint* corkscrew, NewtonCorkscrewCallBack callback);
+NEWTON_API float NewtonCorkscrewGetJointPosit(const NewtonJoint* corkscrew);
+NEWTON_API float NewtonCorkscrewGetJointAngle(const NewtonJoint* corkscrew);
+NEWTON_API float NewtonCorkscrewGetJointVeloc(const NewtonJoint* corkscrew);
+NEWTON_API float NewtonCorkscrewGetJointOmega(const NewtonJoint* corkscrew);
+NEWTON_API void NewtonCorkscrewGetJointForce(const NewtonJoint* corkscrew, float* force);
+/* Only inside the corkscrew's callback; both take the address of D0. */
+NEWTON_API float NewtonCorkscrewCalculateStopAlpha(const NewtonJoint* corkscrew, const NewtonHingeSliderUpdateDesc* desc, float angle);
+NEWTON_API float NewtonCorkscrewCalculateStopAccel(const NewtonJoint* corkscrew, const NewtonHingeSliderUpdateDesc* desc, float position);
+
+/* Up-vector: the pin is world-space; setting it wakes the body. */
+NEWTON_API void NewtonUpVectorGetPin(const NewtonJoint* upVector, float* pin);
+NEWTON_API void NewtonUpVectorSetPin(const NewtonJoint* upVector, const float* pin);
 
 #ifdef __cplusplus
 }

@@ -1,32 +1,16 @@
 // The 3D-object library: numbered objects with position, rotation (degrees)
-// and limbs.
+// and limbs, and the call and error logs of the whole host.
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "host/objects.h"
 #include "host_functions.h"
+#include "store.h"
 
 namespace {
-
-struct Angles {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
-
-struct Object {
-    int kind = HOST_OBJECT_OTHER;
-    float size[3] = {1.0f, 1.0f, 1.0f};
-    unsigned color = 0xFFFFFFu;
-    float position[3] = {0.0f, 0.0f, 0.0f};
-    Angles angles;
-    std::vector<Angles> limbs = std::vector<Angles>(1);
-};
-
-std::map<int, Object>& objects() {
-    static std::map<int, Object> store;
-    return store;
-}
 
 std::vector<std::string>& calls() {
     static std::vector<std::string> log;
@@ -38,24 +22,23 @@ std::vector<std::string>& errors() {
     return list;
 }
 
-void reportError(const char* what, int id) {
-    char text[128];
-    snprintf(text, sizeof text, "%s: object %d does not exist", what, id);
-    errors().emplace_back(text);
+std::vector<void (*)(void)>& resetHooks() {
+    static std::vector<void (*)(void)> hooks;
+    return hooks;
 }
 
-Object* find(int id) {
-    auto it = objects().find(id);
-    return it != objects().end() ? &it->second : nullptr;
-}
+void reportError(const char* what, int id) { hostLogError(what, id); }
 
-void make(int id, int kind, float w, float h, float d) {
-    Object o;
+host::Object* find(int id) { return host::findObject(id); }
+
+void make(int id, int kind, float w, float h, float d, std::vector<float> positions) {
+    host::Object o;
     o.kind = kind;
     o.size[0] = w;
     o.size[1] = h;
     o.size[2] = d;
-    objects()[id] = o;
+    o.limbs[0].positions = std::move(positions);
+    host::objects()[id] = std::move(o);
 }
 
 void copy3(const float* from, float* to) {
@@ -66,26 +49,40 @@ void copy3(const float* from, float* to) {
 
 namespace host {
 
+std::map<int, Object>& objects() {
+    static std::map<int, Object> store;
+    return store;
+}
+
+Object* findObject(int id) {
+    auto it = objects().find(id);
+    return it != objects().end() ? &it->second : nullptr;
+}
+
+}  // namespace host
+
+namespace host {
+
 int GetExist(int object) {
-    calls().emplace_back("?GetExist@@YAHH@Z");
+    hostLogCall("?GetExist@@YAHH@Z");
     return find(object) != nullptr ? 1 : 0;
 }
 
 void Clone(int newObject, int object) {
-    calls().emplace_back("?Clone@@YAXHH@Z");
+    hostLogCall("?Clone@@YAXHH@Z");
     Object* source = find(object);
     if (source == nullptr) return reportError("clone object", object);
     Object copy = *source;
-    objects()[newObject] = copy;
+    objects()[newObject] = std::move(copy);
 }
 
 void DeleteEx(int object) {
-    calls().emplace_back("?DeleteEx@@YAXH@Z");
+    hostLogCall("?DeleteEx@@YAXH@Z");
     if (objects().erase(object) == 0) reportError("delete object", object);
 }
 
 void Position(int object, float x, float y, float z) {
-    calls().emplace_back("?Position@@YAXHMMM@Z");
+    hostLogCall("?Position@@YAXHMMM@Z");
     Object* o = find(object);
     if (o == nullptr) return reportError("position object", object);
     o->position[0] = x;
@@ -94,33 +91,59 @@ void Position(int object, float x, float y, float z) {
 }
 
 void Rotate(int object, float x, float y, float z) {
-    calls().emplace_back("?Rotate@@YAXHMMM@Z");
+    hostLogCall("?Rotate@@YAXHMMM@Z");
     Object* o = find(object);
     if (o == nullptr) return reportError("rotate object", object);
     o->angles = {x, y, z};
 }
 
 void RotateLimb(int object, int limb, float x, float y, float z) {
-    calls().emplace_back("?RotateLimb@@YAXHHMMM@Z");
+    hostLogCall("?RotateLimb@@YAXHHMMM@Z");
     Object* o = find(object);
     if (o == nullptr) return reportError("rotate limb", object);
     if (limb < 0 || limb >= static_cast<int>(o->limbs.size())) return reportError("rotate limb (no such limb)", object);
-    o->limbs[limb] = {x, y, z};
+    o->limbs[limb].angles = {x, y, z};
 }
 
 }  // namespace host
 
+using host::Object;
+using host::objects;
+
 extern "C" {
 
 void hostReset(void) {
-    objects().clear();
+    host::objects().clear();
+    host::meshes().clear();
+    host::checklistQuantity() = 0;
+    for (void (*hook)(void) : resetHooks()) hook();
     calls().clear();
     errors().clear();
 }
 
-void hostMakeObjectBox(int id, float width, float height, float depth) { make(id, HOST_OBJECT_BOX, width, height, depth); }
-void hostMakeObjectCube(int id, float size) { make(id, HOST_OBJECT_BOX, size, size, size); }
-void hostMakeObjectSphere(int id, float diameter) { make(id, HOST_OBJECT_SPHERE, diameter, diameter, diameter); }
+void hostLogCall(const char* decoratedName) { calls().emplace_back(decoratedName); }
+
+void hostLogError(const char* what, int number) {
+    char text[128];
+    snprintf(text, sizeof text, "%s: %d does not exist", what, number);
+    errors().emplace_back(text);
+}
+
+void hostAddResetHook(void (*hook)(void)) { resetHooks().push_back(hook); }
+
+void hostMakeObjectBox(int id, float width, float height, float depth) {
+    make(id, HOST_OBJECT_BOX, width, height, depth, host::boxTriangles(width, height, depth));
+}
+void hostMakeObjectCube(int id, float size) {
+    make(id, HOST_OBJECT_BOX, size, size, size, host::boxTriangles(size, size, size));
+}
+void hostMakeObjectSphere(int id, float diameter) {
+    make(id, HOST_OBJECT_SPHERE, diameter, diameter, diameter, host::sphereTriangles(diameter));
+}
+void hostMakeObjectTriangles(int id, const float* positions, int vertexCount) {
+    make(id, HOST_OBJECT_OTHER, 1.0f, 1.0f, 1.0f, std::vector<float>());
+    hostSetLimbVertices(id, 0, positions, vertexCount);
+}
 int hostObjectExists(int id) { return find(id) != nullptr ? 1 : 0; }
 
 void hostPositionObject(int id, float x, float y, float z) {
@@ -189,9 +212,26 @@ int hostLimbCount(int id) {
 void hostLimbAngles(int id, int limb, float* xyz) {
     Object* o = find(id);
     if (o == nullptr || limb < 0 || limb >= static_cast<int>(o->limbs.size())) return;
-    xyz[0] = o->limbs[limb].x;
-    xyz[1] = o->limbs[limb].y;
-    xyz[2] = o->limbs[limb].z;
+    xyz[0] = o->limbs[limb].angles.x;
+    xyz[1] = o->limbs[limb].angles.y;
+    xyz[2] = o->limbs[limb].angles.z;
+}
+
+void hostSetLimbVertices(int id, int limb, const float* positions, int vertexCount) {
+    Object* o = find(id);
+    if (o == nullptr || limb < 0 || limb >= static_cast<int>(o->limbs.size()) || vertexCount < 0) return;
+    o->limbs[limb].positions.assign(positions, positions + 3 * vertexCount);
+}
+
+int hostLimbVertexCount(int id, int limb) {
+    Object* o = find(id);
+    if (o == nullptr || limb < 0 || limb >= static_cast<int>(o->limbs.size())) return 0;
+    return static_cast<int>(o->limbs[limb].positions.size() / 3);
+}
+
+unsigned hostObjectVertexFormat(int id) {
+    Object* o = find(id);
+    return o != nullptr ? o->vertexFormat : 0u;
 }
 
 int hostCallCount(void) { return static_cast<int>(calls().size()); }
@@ -204,6 +244,8 @@ const char* hostCallName(int index) {
 void hostClearCalls(void) { calls().clear(); }
 
 int hostErrorCount(void) { return static_cast<int>(errors().size()); }
+
+void hostClearErrors(void) { errors().clear(); }
 
 const char* hostErrorText(int index) {
     if (index < 0 || index >= static_cast<int>(errors().size())) return nullptr;

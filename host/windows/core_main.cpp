@@ -14,8 +14,9 @@ struct BundledLibrary {
     int offset;
 };
 
-// The memblock and system libraries are not part of this host.
-const BundledLibrary kLibraries[] = {{"DBProBasic3DDebug.dll", HOST_OBJECT_MODULE_OFFSET}};
+const BundledLibrary kLibraries[] = {{"DBProBasic3DDebug.dll", HOST_OBJECT_MODULE_OFFSET},
+                                     {"DBProMemblocksDebug.dll", HOST_MEMBLOCK_MODULE_OFFSET},
+                                     {"DBProSystemDebug.dll", HOST_SYSTEM_MODULE_OFFSET}};
 
 // Loads name from the folder that holds this library, not through the
 // search path, so only a library that really sits beside the core counts.

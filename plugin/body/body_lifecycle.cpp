@@ -6,7 +6,8 @@
 // every body gets the destructor callback when it is made; whether the
 // program asked for it only decides what the callback does: with it, the
 // entry is freed and the object deleted; without it, the entry stays in use
-// but forgets the handle, and commands then treat it as undefined.
+// but forgets the handle, and commands then treat it as undefined, until a
+// create that finds no free entry takes such entries back.
 #include "body/body_table.h"
 #include "collision/collision_table.h"
 #include "frame/frame.h"
@@ -44,6 +45,24 @@ void bodyLeftWorld(const NewtonBody* body) { NewtonDestroyBody(worldHandle, body
 
 bool inTable(int body) { return body >= 0 && body < kBodyTableSize; }
 
+BodyRecord* freeEntry() {
+    for (int id = 1; id < kBodyTableSize; ++id) {
+        if (bodyTable[id].inUse == 0) return &bodyTable[id];
+    }
+    return nullptr;
+}
+
+// Entries still in use whose engine body is gone (destroyed with all bodies
+// and no destructor callback asked for) are taken back only when the table
+// is otherwise full: until then they answer as they always did.
+BodyRecord* freeOrReclaimedEntry() {
+    if (BodyRecord* record = freeEntry()) return record;
+    for (int id = 1; id < kBodyTableSize; ++id) {
+        if (bodyTable[id].inUse == 1 && bodyTable[id].newtonBody == nullptr) resetBody(bodyTable[id]);
+    }
+    return freeEntry();
+}
+
 }  // namespace
 }  // namespace kwz
 
@@ -53,14 +72,11 @@ int KWZ_NewtonCreateBody(int collision) {
     if (!checkCollision(collision)) return kFailedInt;
     NewtonBody* body = NewtonCreateBody(worldHandle, collisionTable[collision].newtonCollision);
     NewtonBodySetDestructorCallback(body, bodyDestructor);
-    for (int id = 1; id < kBodyTableSize; ++id) {
-        BodyRecord& record = bodyTable[id];
-        if (record.inUse == 0) {
-            record.inUse = 1;
-            record.newtonBody = body;
-            NewtonBodySetUserData(body, &record);
-            return id;
-        }
+    if (BodyRecord* record = freeOrReclaimedEntry()) {
+        record->inUse = 1;
+        record->newtonBody = body;
+        NewtonBodySetUserData(body, record);
+        return indexOf(record);
     }
     NewtonDestroyBody(worldHandle, body);
     platform::showErrorBox("Rigid Body table is full!");

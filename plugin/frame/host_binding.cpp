@@ -47,5 +47,17 @@ HostFunction<void(int)> hostDeleteEx("?DeleteEx@@YAXH@Z", kObjectModule);
 HostFunction<void(int, float, float, float)> hostPosition("?Position@@YAXHMMM@Z", kObjectModule);
 HostFunction<void(int, float, float, float)> hostRotate("?Rotate@@YAXHMMM@Z", kObjectModule);
 HostFunction<void(int, int, float, float, float)> hostRotateLimb("?RotateLimb@@YAXHHMMM@Z", kObjectModule);
+HostFunction<int(int)> hostGetMeshExist("?GetMeshExist@@YAHH@Z", kObjectModule);
+HostFunction<void(int, unsigned long)> hostCloneMeshToNewFormat("?CloneMeshToNewFormat@@YAXHK@Z", kObjectModule);
+HostFunction<void(int)> hostPerformCheckListForLimbs("?PerformCheckListForLimbs@@YAXH@Z", kObjectModule);
+HostFunction<void(int, int, int)> hostMakeObjectFromLimb("?MakeObjectFromLimb@@YAXHHH@Z", kObjectModule);
+HostFunction<void(int, int)> hostMakeMeshFromObject("?MakeMeshFromObject@@YAXHH@Z", kObjectModule);
+HostFunction<void(int)> hostDeleteMesh("?DeleteMesh@@YAXH@Z", kObjectModule);
+HostFunction<int(int)> hostMemblockExist("?MemblockExist@@YAHH@Z", kMemblockModule);
+HostFunction<void(int, int)> hostCreateMemblockFromMesh("?CreateMemblockFromMesh@@YAXHH@Z", kMemblockModule);
+HostFunction<unsigned long(int, int)> hostReadMemblockDWord("?ReadMemblockDWord@@YAKHH@Z", kMemblockModule);
+HostFunction<unsigned long(int, int)> hostReadMemblockFloat("?ReadMemblockFloat@@YAKHH@Z", kMemblockModule);
+HostFunction<void(int)> hostDeleteMemblock("?DeleteMemblock@@YAXH@Z", kMemblockModule);
+HostFunction<int()> hostChecklistQuantity("?ChecklistQuantity@@YAHXZ", kSystemModule);
 
 }  // namespace kwz

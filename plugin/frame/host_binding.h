@@ -46,12 +46,17 @@ public:
     constexpr HostFunction(const char* name, HostModuleOffset offset) : name_(name), offset_(offset) {}
 
     Result operator()(Params... params) {
-        if (address_ == nullptr) {
-            if (failed_) return Result();
-            address_ = reinterpret_cast<Result (*)(Params...)>(resolveHostFunction(name_, offset_, failed_));
-            if (address_ == nullptr) return Result();
-        }
+        if (!resolve()) return Result();
         return address_(params...);
+    }
+
+    // Whether the function can be called; a command that must not run half
+    // way asks this of every function it needs before its first call.
+    bool resolve() {
+        if (address_ == nullptr && !failed_) {
+            address_ = reinterpret_cast<Result (*)(Params...)>(resolveHostFunction(name_, offset_, failed_));
+        }
+        return address_ != nullptr;
     }
 
 private:
@@ -68,5 +73,18 @@ extern HostFunction<void(int)> hostDeleteEx;                        // ?DeleteEx
 extern HostFunction<void(int, float, float, float)> hostPosition;   // ?Position@@YAXHMMM@Z
 extern HostFunction<void(int, float, float, float)> hostRotate;     // ?Rotate@@YAXHMMM@Z
 extern HostFunction<void(int, int, float, float, float)> hostRotateLimb;  // ?RotateLimb@@YAXHHMMM@Z
+extern HostFunction<int(int)> hostGetMeshExist;                      // ?GetMeshExist@@YAHH@Z
+extern HostFunction<void(int, unsigned long)> hostCloneMeshToNewFormat;  // ?CloneMeshToNewFormat@@YAXHK@Z
+extern HostFunction<void(int)> hostPerformCheckListForLimbs;         // ?PerformCheckListForLimbs@@YAXH@Z
+extern HostFunction<void(int, int, int)> hostMakeObjectFromLimb;     // ?MakeObjectFromLimb@@YAXHHH@Z
+extern HostFunction<void(int, int)> hostMakeMeshFromObject;          // ?MakeMeshFromObject@@YAXHH@Z
+extern HostFunction<void(int)> hostDeleteMesh;                       // ?DeleteMesh@@YAXH@Z
+extern HostFunction<int(int)> hostMemblockExist;                     // ?MemblockExist@@YAHH@Z
+extern HostFunction<void(int, int)> hostCreateMemblockFromMesh;      // ?CreateMemblockFromMesh@@YAXHH@Z
+extern HostFunction<unsigned long(int, int)> hostReadMemblockDWord;  // ?ReadMemblockDWord@@YAKHH@Z
+// The result register carries the float's 32-bit pattern.
+extern HostFunction<unsigned long(int, int)> hostReadMemblockFloat;  // ?ReadMemblockFloat@@YAKHH@Z
+extern HostFunction<void(int)> hostDeleteMemblock;                   // ?DeleteMemblock@@YAXH@Z
+extern HostFunction<int()> hostChecklistQuantity;                    // ?ChecklistQuantity@@YAHXZ
 
 }  // namespace kwz

@@ -133,8 +133,10 @@ WINE_TEST(ModulesImportOnlyWindowsAndEachOther) {
     Plugin kwz;
     ASSERT_TRUE(kwz.ready());
     const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "msvcrt.dll", "newton.dll",
-                                           "dbprocore.dll", "dbprobasic3ddebug.dll"};
-    const char* const modules[] = {"KWZ.dll", "Newton.dll", "DBProCore.dll", "DBProBasic3DDebug.dll", nullptr};
+                                           "dbprocore.dll", "dbprobasic3ddebug.dll", "dbpromemblocksdebug.dll",
+                                           "dbprosystemdebug.dll"};
+    const char* const modules[] = {"KWZ.dll",           "Newton.dll",          "DBProCore.dll", "DBProBasic3DDebug.dll",
+                                   "DBProMemblocksDebug.dll", "DBProSystemDebug.dll", nullptr};
     for (const char* module : modules) {
         HMODULE handle = GetModuleHandleA(module);
         ASSERT_TRUE(handle != nullptr);

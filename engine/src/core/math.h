@@ -35,14 +35,32 @@ inline Vec3 cross(const Vec3& a, const Vec3& b) {
 inline Vec3 mul(const Vec3& a, const Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 inline float lengthSquared(const Vec3& a) { return dot(a, a); }
 inline float length(const Vec3& a) { return std::sqrt(dot(a, a)); }
-// Unit vector along a, or zero for a (near) zero vector.
-inline Vec3 normalize(const Vec3& a) {
-    float l = length(a);
-    return l > 1.0e-20f ? a * (1.0f / l) : Vec3{};
-}
 inline Vec3 minVec(const Vec3& a, const Vec3& b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)}; }
 inline Vec3 maxVec(const Vec3& a, const Vec3& b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)}; }
 inline Vec3 absVec(const Vec3& a) { return {std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)}; }
+inline bool isFinite(const Vec3& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+inline float maxComponent(const Vec3& a) { return std::fmax(a.x, std::fmax(a.y, a.z)); }
+// Unit vector along a, or zero for a (near) zero or non-finite vector. A
+// finite vector whose squared length overflows is scaled down first.
+inline Vec3 normalize(const Vec3& a) {
+    float l = length(a);
+    if (!(l > 1.0e-20f)) return Vec3{};
+    if (std::isfinite(l)) return a * (1.0f / l);
+    float largest = maxComponent(absVec(a));
+    if (!std::isfinite(largest)) return Vec3{};
+    Vec3 scaled = a * (1.0f / largest);
+    return scaled * (1.0f / length(scaled));
+}
+// v shortened to at most maxLength; a NaN component counts as 0 and an
+// infinite one as maxLength, so the result is always finite.
+inline Vec3 clampLength(const Vec3& v, float maxLength) {
+    Vec3 c;
+    for (int i = 0; i < 3; ++i) c[i] = std::isnan(v[i]) ? 0.0f : std::fmin(std::fmax(v[i], -maxLength), maxLength);
+    // Compared at the scale of maxLength, so the squared length cannot overflow.
+    Vec3 scaled = c * (1.0f / maxLength);
+    float l = length(scaled);
+    return l > 1.0f ? scaled * (maxLength / l) : c;
+}
 
 // Two unit vectors that complete n (unit) to a right-handed orthonormal basis.
 inline void orthonormalBasis(const Vec3& n, Vec3& t0, Vec3& t1) {
@@ -80,12 +98,20 @@ inline Mat33 transpose(const Mat33& m) {
 // transpose(a) * b
 inline Mat33 mulT(const Mat33& a, const Mat33& b) { return {mulT(a, b.c0), mulT(a, b.c1), mulT(a, b.c2)}; }
 inline float determinant(const Mat33& m) { return dot(m.c0, cross(m.c1, m.c2)); }
-// Inverse, or zero for a singular matrix.
+// Inverse, or zero for a singular or non-finite matrix, or one whose inverse
+// overflows. The matrix is scaled to its largest entry first, so the
+// determinant of a matrix with huge entries does not overflow.
 inline Mat33 inverse(const Mat33& m) {
-    float det = determinant(m);
+    if (!isFinite(m.c0) || !isFinite(m.c1) || !isFinite(m.c2)) return Mat33::zero();
+    float scale = std::fmax(maxComponent(absVec(m.c0)), std::fmax(maxComponent(absVec(m.c1)), maxComponent(absVec(m.c2))));
+    if (!(scale > 1.0e-30f)) return Mat33::zero();
+    float invScale = 1.0f / scale;
+    Mat33 n{m.c0 * invScale, m.c1 * invScale, m.c2 * invScale};
+    float det = determinant(n);
     if (std::fabs(det) < 1.0e-30f) return Mat33::zero();
-    float inv = 1.0f / det;
-    Vec3 r0 = cross(m.c1, m.c2) * inv, r1 = cross(m.c2, m.c0) * inv, r2 = cross(m.c0, m.c1) * inv;
+    float inv = invScale / det;
+    Vec3 r0 = cross(n.c1, n.c2) * inv, r1 = cross(n.c2, n.c0) * inv, r2 = cross(n.c0, n.c1) * inv;
+    if (!isFinite(r0) || !isFinite(r1) || !isFinite(r2)) return Mat33::zero();
     return transpose(Mat33{r0, r1, r2});
 }
 // [v]x, so that skew(v) * w == cross(v, w).

@@ -29,6 +29,19 @@ constexpr int kMaxConvexContacts = 4;
 // resting boxes on the same, stable face contact from step to step.
 constexpr float kAxisPreferenceTolerance = 0.005f;
 
+// Triangle meshes. A face whose edges e1, e2 have |e1 x e2| at most
+// kMinTriangleSine * |e1| |e2| has no usable normal and is dropped. A shared
+// edge whose two face normals meet with a cosine of at least kFlatEdgeCosine
+// (5 degrees) counts as flat. Hierarchy leaves hold up to kBvhLeafTriangles
+// triangles; the surface-area build rates kBvhBins candidate splits per node.
+// A mesh holds at most kMaxMeshTriangles triangles, so a triangle index fits
+// the 24 bits of a contact feature id.
+constexpr float kMinTriangleSine = 1.0e-6f;
+constexpr float kFlatEdgeCosine = 0.996195f;
+constexpr int kBvhLeafTriangles = 4;
+constexpr int kBvhBins = 12;
+constexpr int kMaxMeshTriangles = (1 << 24) - 1;
+
 // ---- Dynamics --------------------------------------------------------------
 
 // World stepping. An update is split into equal sub-steps no longer than
@@ -39,6 +52,11 @@ constexpr float kDefaultMinimumFrameRate = 60.0f;
 constexpr float kMinFrameRate = 60.0f;
 constexpr float kMaxFrameRate = 1000.0f;
 constexpr float kMaxUpdateSeconds = 1.0f;
+// Most sub-steps one update runs. Past them the rest of the update's time is
+// dropped, as fixed-step game loops do, so one slow frame cannot make the
+// next one slower still. At the default rate this is the whole
+// kMaxUpdateSeconds; at higher rates a long update simulates less time.
+constexpr int kMaxSubStepsPerUpdate = 60;
 
 // World box (metres) until NewtonSetWorldSize: -kDefaultWorldHalfSize to
 // +kDefaultWorldHalfSize on every axis.
@@ -53,6 +71,30 @@ constexpr float kDefaultAngularDamping = 0.1f;
 constexpr float kDefaultFreezeSpeed2 = 0.01f;
 constexpr float kDefaultFreezeOmega2 = 0.01f;
 constexpr int kDefaultFreezeFrames = 10;
+
+// Finite state from finite input. A positive mass is kept within
+// [kMinBodyMass, kMaxBodyMass] (kg) and a positive principal inertia within
+// [kMinBodyInertia, kMaxBodyInertia] (kg m^2), so every inverse is finite;
+// a mass of 0 or less still makes the body static and an inertia of 0 or
+// less still leaves that axis without rotation.
+constexpr float kMinBodyMass = 1.0e-6f;
+constexpr float kMaxBodyMass = 1.0e20f;
+constexpr float kMinBodyInertia = 1.0e-9f;
+constexpr float kMaxBodyInertia = 1.0e20f;
+// Forces and torques (N, N m) longer than kMaxForce are shortened to it, and
+// so are impulses (N s); an impulse point farther than kMaxLeverArm (metres)
+// from the body is taken at that distance. Velocities are kept below
+// kMaxLinearSpeed (m/s) and kMaxAngularSpeed (rad/s). The bounds are far
+// beyond any sensible scene and far enough below the float limit that
+// nothing computed from them overflows.
+constexpr float kMaxForce = 1.0e25f;
+constexpr float kMaxLeverArm = 1.0e6f;
+constexpr float kMaxLinearSpeed = 1.0e5f;
+constexpr float kMaxAngularSpeed = 1.0e4f;
+// Liquid viscosities (1/s) are kept within [0, kMaxLiquidViscosity]: drag
+// then takes away at most all of the velocity in one sub-step (no longer
+// than 1 / kMinFrameRate), never more, and never adds any.
+constexpr float kMaxLiquidViscosity = kMinFrameRate;
 
 // Solver: each world sub-step is solved in kSolverSubSteps solver
 // sub-steps of one biased pass and kRelaxIterations unbiased passes.
@@ -73,6 +115,12 @@ constexpr float kMaxPushSpeed = 3.0f;
 // (at the default, a time constant of 0.1 s); the relax passes keep the
 // push-out from turning into a bounce.
 constexpr float kContactCorrectionRate = 10.0f;
+
+// Joint rows are rigid (they hold a load without giving), rebuilt from the
+// bodies' placement at every solver sub-step, and correct what error is
+// left at kJointCorrectionRate (1/s); the relax passes take the correction
+// speed out again, so a joint pulled apart closes without a kick.
+constexpr float kJointCorrectionRate = 20.0f;
 
 // Contacts closing slower than this (m/s) do not bounce, so resting bodies
 // do not hop on their own weight.

@@ -15,6 +15,10 @@ Body::Body()
       freezeFrames(kDefaultFreezeFrames) {}
 
 namespace {
+float clampTo(float v, float low, float high) { return std::fmin(std::fmax(v, low), high); }
+// 0 or less (and NaN) stays as given, so the axis or body has no inverse;
+// a positive value is kept within the bounds that keep its inverse finite.
+float boundedPositive(float v, float low, float high) { return v > 0.0f ? clampTo(v, low, high) : v; }
 float inverseOrZero(float v) { return v > 0.0f && std::isfinite(v) ? 1.0f / v : 0.0f; }
 
 // Row-vector matrices from callers may carry scale or shear; the body keeps a
@@ -30,25 +34,31 @@ bool isOrthonormal(const Mat33& m) {
 }
 
 // Gram-Schmidt from the x axis; a degenerate matrix becomes the identity.
+// The y row is made a unit vector first, so huge rows cannot overflow.
 Mat33 orthonormalize(const Mat33& m) {
     Vec3 x = normalize(m.c0);
-    Vec3 y = m.c1 - x * dot(x, m.c1);
-    y = normalize(y);
-    if (lengthSquared(x) == 0.0f || lengthSquared(y) == 0.0f) return Mat33{};
+    Vec3 y = normalize(m.c1);
+    y = normalize(y - x * dot(x, y));
+    if (!(lengthSquared(x) > 0.0f) || !(lengthSquared(y) > 0.0f)) return Mat33{};
     return {x, y, cross(x, y)};
+}
+
+void clampVelocities(Vec3& velocity, Vec3& omega) {
+    velocity = clampLength(velocity, kMaxLinearSpeed);
+    omega = clampLength(omega, kMaxAngularSpeed);
 }
 }  // namespace
 
 void setBodyMassMatrix(Body& body, float mass, const Vec3& inertia) {
-    body.mass = mass;
-    body.inertia = inertia;
-    body.invMass = inverseOrZero(mass);
+    body.mass = boundedPositive(mass, kMinBodyMass, kMaxBodyMass);
+    for (int i = 0; i < 3; ++i) body.inertia[i] = boundedPositive(inertia[i], kMinBodyInertia, kMaxBodyInertia);
+    body.invMass = inverseOrZero(body.mass);
     if (body.invMass == 0.0f) {
         body.invInertia = Vec3{};
         body.velocity = Vec3{};
         body.omega = Vec3{};
     } else {
-        body.invInertia = {inverseOrZero(inertia.x), inverseOrZero(inertia.y), inverseOrZero(inertia.z)};
+        for (int i = 0; i < 3; ++i) body.invInertia[i] = inverseOrZero(body.inertia[i]);
     }
     updateWorldInertia(body);
 }
@@ -75,13 +85,39 @@ void integrateForces(Vec3& velocity, Vec3& omega, const Vec3& linearAcceleration
     local.y *= 1.0f / (1.0f + angularDamping.y * h);
     local.z *= 1.0f / (1.0f + angularDamping.z * h);
     omega = rotation * local;
+    clampVelocities(velocity, omega);
 }
 
+Vec3 linearAcceleration(const Body& body) { return clampLength(body.force, kMaxForce) * body.invMass; }
+Vec3 angularAcceleration(const Body& body) { return body.invInertiaWorld * clampLength(body.torque, kMaxForce); }
+
 void integrateVelocity(Body& body, float dt) {
+    clampVelocities(body.velocity, body.omega);
     body.stepVelocity = body.velocity;
     body.stepOmega = body.omega;
-    integrateForces(body.velocity, body.omega, body.force * body.invMass, body.invInertiaWorld * body.torque,
+    integrateForces(body.velocity, body.omega, linearAcceleration(body), angularAcceleration(body),
                     body.linearDamping, body.angularDamping, body.rotation, dt);
+}
+
+bool moveBody(Body& body, const Vec3& velocity, const Vec3& omega, const Vec3& displacement, const Vec3& rotation) {
+    Vec3 position = body.position;
+    Quat orientation = body.orientation;
+    Mat33 matrix = body.rotation;
+    integratePlacement(body, displacement, rotation);
+    bool finite = isFinite(velocity) && isFinite(omega) && isFinite(body.position) && isFinite(body.rotation.c0) &&
+                  isFinite(body.rotation.c1) && isFinite(body.rotation.c2);
+    if (finite) {
+        body.velocity = velocity;
+        body.omega = omega;
+        return true;
+    }
+    body.position = position;
+    body.orientation = orientation;
+    body.rotation = matrix;
+    updateWorldInertia(body);
+    body.velocity = Vec3{};
+    body.omega = Vec3{};
+    return false;
 }
 
 void integratePlacement(Body& body, const Vec3& displacement, const Vec3& rotation) {
@@ -99,13 +135,14 @@ void integratePlacement(Body& body, const Vec3& displacement, const Vec3& rotati
 
 void applyPointVelocityChange(Body& body, const Vec3& deltaVelocity, const Vec3& point) {
     if (body.isStatic()) return;
-    Vec3 r = point - body.position;
+    Vec3 r = clampLength(point - body.position, kMaxLeverArm);
     Mat33 rx = skew(r);
     // K = 1/m * E - [r]x * I^-1 * [r]x
     Mat33 k = Mat33::diagonal(Vec3{body.invMass, body.invMass, body.invMass}) - rx * body.invInertiaWorld * rx;
-    Vec3 j = inverse(k) * deltaVelocity;
+    Vec3 j = clampLength(inverse(k) * clampLength(deltaVelocity, kMaxLinearSpeed), kMaxForce);
     body.velocity += j * body.invMass;
     body.omega += body.invInertiaWorld * cross(r, j);
+    clampVelocities(body.velocity, body.omega);
 }
 
 }  // namespace engine

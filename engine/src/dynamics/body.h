@@ -14,8 +14,9 @@ struct NewtonBody;
 namespace engine {
 
 struct World;
-struct CollisionEntry;
+struct Shape;
 struct ContactEdge;
+struct JointEdge;
 
 using BodyDestructorCallback = void (*)(const NewtonBody*);
 using BodyForceCallback = void (*)(const NewtonBody*);
@@ -50,7 +51,10 @@ struct Body {
     Vec3 invInertia;  // 0 on axes of zero or negative inertia
     Mat33 invInertiaWorld = Mat33::zero();
 
-    CollisionEntry* collision = nullptr;
+    // The shape, and the API collision handle it was set through (the world
+    // keeps that entry alive while the body uses it).
+    const Shape* shape = nullptr;
+    uint32_t collisionHandle = 0;
     int proxyId = -1;
     Aabb aabb;  // world box of the shape at the current placement
 
@@ -75,11 +79,13 @@ struct Body {
     bool movedInUpdate = false;  // integrated during the current update
     bool proxyMoved = false;     // fat box re-inserted: look for new pairs
     bool restlessInUpdate = false;  // some sub-step of this update moved it
+    bool reportedNonFinite = false;  // its motion went non-finite once: told once
     int restFrames = 0;             // consecutive updates at rest
     Vec3 updateStartVelocity;       // at the start of the update: a body
     Vec3 updateStartOmega;          // still accelerating is not at rest
 
     ContactEdge* contacts = nullptr;
+    JointEdge* joints = nullptr;
     int solverIndex = 0;  // 0: the shared static body of the solver
     int island = -1;      // index among the simulated bodies while islands are built
 
@@ -104,12 +110,21 @@ inline Vec3 stepPointVelocity(const Body& body, const Vec3& p) {
 }
 // One step h of the accelerations, then implicit damping v / (1 + c h)
 // (angular about the body axes of rotation), stable for any damping in
-// [0, 1]. The solver's sub-steps and the prediction below share it.
+// [0, 1], then the speed bounds. The solver's sub-steps and the prediction
+// below share it.
 void integrateForces(Vec3& velocity, Vec3& omega, const Vec3& linearAcceleration, const Vec3& angularAcceleration,
                      float linearDamping, const Vec3& angularDamping, const Mat33& rotation, float h);
-// Keeps the velocities in stepVelocity and stepOmega, then predicts them
-// with the forces and damping.
+// The accelerations of the force and torque accumulators, each clamped to
+// kMaxForce first.
+Vec3 linearAcceleration(const Body& body);
+Vec3 angularAcceleration(const Body& body);
+// Keeps the velocities (clamped to the speed bounds) in stepVelocity and
+// stepOmega, then predicts them with the forces and damping.
 void integrateVelocity(Body& body, float dt);
+// Takes a solved motion: new velocities, then the displacement and rotation
+// vector. A motion that leaves anything non-finite is not taken: the body
+// stays where it was, at rest, and false is returned.
+bool moveBody(Body& body, const Vec3& velocity, const Vec3& omega, const Vec3& displacement, const Vec3& rotation);
 // Moves the body by a displacement and a rotation vector.
 void integratePlacement(Body& body, const Vec3& displacement, const Vec3& rotation);
 // Applies the velocity change wanted at world point p (solves the point's

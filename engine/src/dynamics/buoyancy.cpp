@@ -3,14 +3,10 @@
 #include <cmath>
 
 #include "collision/submerged.h"
+#include "core/settings.h"
 #include "dynamics/body.h"
-#include "world/world.h"
 
 namespace engine {
-
-namespace {
-bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-}  // namespace
 
 void addBuoyancyForce(Body& body, float density, float linearViscosity, float angularViscosity, const Vec3& gravity,
                       BuoyancyPlaneCallback planeCallback, void* context) {
@@ -26,7 +22,7 @@ void addBuoyancyForce(Body& body, float density, float linearViscosity, float an
         return;
     }
 
-    const Shape* shape = body.collision->shape;
+    const Shape* shape = body.shape;
     Vec3 centroid;
     float volume = submergedVolume(shape, body.transform(), normal, plane[3], &centroid);
     float total = shapeVolume(shape);
@@ -36,6 +32,9 @@ void addBuoyancyForce(Body& body, float density, float linearViscosity, float an
 
     Vec3 lift = gravity * (-density * volume);
     Vec3 liftTorque = cross(centroid - body.position, lift);
+    // Drag only takes energy away, and at most all of it in one sub-step.
+    linearViscosity = std::fmin(std::fmax(linearViscosity, 0.0f), kMaxLiquidViscosity);
+    angularViscosity = std::fmin(std::fmax(angularViscosity, 0.0f), kMaxLiquidViscosity);
     Vec3 drag = body.velocity * (-linearViscosity * fraction * body.mass);
     Mat33 inertiaWorld = rotateInertia(body.rotation, body.inertia);
     Vec3 angularDrag = inertiaWorld * body.omega * (-angularViscosity * fraction);

@@ -15,7 +15,8 @@ using BuoyancyPlaneCallback = int (*)(void* context, const float* globalSpaceMat
 // of the submerged part, and drag of linearViscosity * f * m per unit of
 // velocity and angularViscosity * f * I per unit of angular velocity, f
 // being the submerged fraction of the shape's volume (so viscosities are
-// rates in 1/s). A zero plane normal, a refusing callback or any non-finite
+// rates in 1/s, kept within [0, kMaxLiquidViscosity]: drag never adds
+// energy). A zero plane normal, a refusing callback or any non-finite
 // value adds nothing.
 void addBuoyancyForce(Body& body, float density, float linearViscosity, float angularViscosity, const Vec3& gravity,
                       BuoyancyPlaneCallback planeCallback, void* context);
