@@ -72,6 +72,8 @@ RunResult runProgramFile(const std::string& path, const std::vector<std::string>
                          const std::vector<std::string>& runner) {
     std::string base = scratchDirectory() + "/" + std::to_string(++counter);
     std::string outPath = base + ".out", errPath = base + ".err", tracePath = base + ".csv";
+    std::string workDirectory = base + ".dir";
+    mkdir(workDirectory.c_str(), 0755);
     std::vector<std::string> command = runner;
     command.insert(command.end(), {"--trace", tracePath});
     command.insert(command.end(), args.begin(), args.end());
@@ -84,6 +86,7 @@ RunResult runProgramFile(const std::string& path, const std::vector<std::string>
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
+        if (chdir(workDirectory.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
         for (std::string& a : command) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -97,6 +100,9 @@ RunResult runProgramFile(const std::string& path, const std::vector<std::string>
     result.err = readAll(errPath);
     result.traceText = readAll(tracePath);
     result.trace = parseTrace(result.traceText);
+    for (char c : readAll(workDirectory + "/results.txt")) {
+        if (c != '\r') result.results += c;
+    }
     return result;
 }
 

@@ -37,6 +37,10 @@ constexpr float kAxisPreferenceTolerance = 0.005f;
 // A mesh holds at most kMaxMeshTriangles triangles, so a triangle index fits
 // the 24 bits of a contact feature id.
 constexpr float kMinTriangleSine = 1.0e-6f;
+// Shared edges are found on a grid of this fraction of the mesh's reach
+// (its largest coordinate, at least 1 m): corners closer than about that
+// count as one.
+constexpr float kWeldFraction = 1.0e-6f;
 constexpr float kFlatEdgeCosine = 0.996195f;
 constexpr int kBvhLeafTriangles = 4;
 constexpr int kBvhBins = 12;
