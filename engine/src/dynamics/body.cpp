@@ -44,6 +44,11 @@ Mat33 orthonormalize(const Mat33& m) {
 }
 
 void clampVelocities(Vec3& velocity, Vec3& omega) {
+    // The common case at a glance; NaN and infinity fail it and are clamped.
+    if (lengthSquared(velocity) < kMaxLinearSpeed * kMaxLinearSpeed &&
+        lengthSquared(omega) < kMaxAngularSpeed * kMaxAngularSpeed) {
+        return;
+    }
     velocity = clampLength(velocity, kMaxLinearSpeed);
     omega = clampLength(omega, kMaxAngularSpeed);
 }
