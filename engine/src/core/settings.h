@@ -67,9 +67,10 @@ constexpr int kMaxSubStepsPerUpdate = 60;
 constexpr float kDefaultWorldHalfSize = 100.0f;
 
 // Body defaults. Damping in 1/s, applied as v /= 1 + damping * dt, clamped
-// to [0, 1]. Freezing: a body may sleep after kDefaultFreezeFrames sub-steps
-// with speed^2 below kDefaultFreezeSpeed2 (m^2/s^2) and angular speed^2
-// below kDefaultFreezeOmega2 (rad^2/s^2).
+// to [0, 1]. Freezing: a body may sleep after kDefaultFreezeFrames updates
+// (calls of NewtonUpdate, however many sub-steps each runs) with speed^2
+// below kDefaultFreezeSpeed2 (m^2/s^2) and angular speed^2 below
+// kDefaultFreezeOmega2 (rad^2/s^2).
 constexpr float kDefaultLinearDamping = 0.1f;
 constexpr float kDefaultAngularDamping = 0.1f;
 constexpr float kDefaultFreezeSpeed2 = 0.01f;
