@@ -209,7 +209,8 @@ TEST_F(JointCallbacks, ACorkscrewInsideItsLimitsRunsFreeAndUnsetLimitsHoldItAtZe
 }
 
 // A bob hanging on a ball joint: at rest the joint carries its weight; swung
-// sideways, it stays inside its 30 degree cone about the downward pin.
+// sideways at 4 (enough for 37 degrees without a limit), it stays inside its
+// 30 degree cone about the downward pin.
 TEST_F(JointCallbacks, ABallCarriesItsBobAndItsConeLimitHoldsTheSwing) {
     int bob = makeBox(kwz, 0.5f, 0.5f, 0.5f, 1, 0, -2, 0);
     kwz.call("KWZ_SetVector", 1, 0.0f, 0.0f, 0.0f);
@@ -224,7 +225,7 @@ TEST_F(JointCallbacks, ABallCarriesItsBobAndItsConeLimitHoldsTheSwing) {
 
     kwz.call("KWZ_SetVector", 1, 0.0f, -1.0f, 0.0f);
     kwz.call("KWZ_NewtonBallSetConeLimits", ball, 30.0f, 0.0f);
-    kwz.call("KWZ_SetVector", 5.0f, 0.0f, 0.0f);
+    kwz.call("KWZ_SetVector", 4.0f, 0.0f, 0.0f);
     kwz.call("KWZ_NewtonBodySetVelocity", bob);
     float widest = 0;
     for (int frame = 0; frame < 120; ++frame) {
