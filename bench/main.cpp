@@ -11,6 +11,15 @@ namespace {
 
 using bench::RunResult;
 
+bench::ChainResult medianChain(bench::ChainResult (*run)()) {
+    std::vector<bench::ChainResult> runs;
+    for (int i = 0; i < 3; ++i) runs.push_back(run());
+    std::sort(runs.begin(), runs.end(), [](const bench::ChainResult& a, const bench::ChainResult& b) {
+        return a.meanStepMs < b.meanStepMs;
+    });
+    return runs[1];
+}
+
 RunResult medianRun(RunResult (*run)(const bench::Scene&), const bench::Scene& scene) {
     std::vector<RunResult> runs;
     for (int i = 0; i < 3; ++i) runs.push_back(run(scene));
@@ -54,6 +63,16 @@ int main() {
     std::printf("  %-22s %12.4f %12.4f\n", "top drift (m)", drift(ours), drift(bullet));
     std::printf("  %-22s %12.4f %12.4f\n", "top height error (m)", std::fabs(ours.lastY - top),
                 std::fabs(bullet.lastY - top));
-    std::printf("  %-22s %12d %12d\n", "awake at the end", ours.awakeBodies, bullet.awakeBodies);
+    std::printf("  %-22s %12d %12d\n\n", "awake at the end", ours.awakeBodies, bullet.awakeBodies);
+
+    bench::ChainResult chain = medianChain(bench::runKwzChain);
+    bench::ChainResult bulletChain = medianChain(bench::runBulletChain);
+    std::printf("S4 chain (%d links, ball joints, no collisions, no damping)\n", bench::kChainLinks);
+    std::printf("  %-22s %12s %12s %10s\n", "", "KWZ", "Bullet", "KWZ/Bullet");
+    std::printf("  %-22s %12.3f %12.3f %10.2f\n", "mean step (ms)", chain.meanStepMs, bulletChain.meanStepMs,
+                ratio(chain.meanStepMs, bulletChain.meanStepMs));
+    std::printf("  %-22s %12.4f %12.4f\n", "widest gap 60 steps (m)", chain.firstSecondGap,
+                bulletChain.firstSecondGap);
+    std::printf("  %-22s %12.4f %12.4f\n", "widest gap run (m)", chain.runGap, bulletChain.runGap);
     return 0;
 }

@@ -47,6 +47,24 @@ inline Scene towerScene() {
     return s;
 }
 
+// S4: a chain of 100 box links 1 x 0.2 x 0.2 (long axis x), mass 1, link n
+// centred at (n + 0.5, 0, 0); a ball joint pins link 0's (-0.5, 0, 0) to the
+// world origin, and ball joints join link n-1's (+0.5, 0, 0) to link n's
+// (-0.5, 0, 0). No ground, no collisions, no damping: it falls from
+// horizontal and swings.
+constexpr int kChainLinks = 100;
+
+// What one chain run measured: the largest distance between the two
+// points a joint holds together, over the first 60 steps and the run.
+struct ChainResult {
+    double meanStepMs = 0.0;
+    float firstSecondGap = 0.0f;
+    float runGap = 0.0f;
+};
+
+ChainResult runKwzChain();
+ChainResult runBulletChain();
+
 // What one run of a scene measured.
 struct RunResult {
     double meanStepMs = 0.0;

@@ -67,9 +67,10 @@ constexpr int kMaxSubStepsPerUpdate = 60;
 constexpr float kDefaultWorldHalfSize = 100.0f;
 
 // Body defaults. Damping in 1/s, applied as v /= 1 + damping * dt, clamped
-// to [0, 1]. Freezing: a body may sleep after kDefaultFreezeFrames sub-steps
-// with speed^2 below kDefaultFreezeSpeed2 (m^2/s^2) and angular speed^2
-// below kDefaultFreezeOmega2 (rad^2/s^2).
+// to [0, 1]. Freezing: a body may sleep after kDefaultFreezeFrames updates
+// (calls of NewtonUpdate, however many sub-steps each runs) with speed^2
+// below kDefaultFreezeSpeed2 (m^2/s^2) and angular speed^2 below
+// kDefaultFreezeOmega2 (rad^2/s^2).
 constexpr float kDefaultLinearDamping = 0.1f;
 constexpr float kDefaultAngularDamping = 0.1f;
 constexpr float kDefaultFreezeSpeed2 = 0.01f;
@@ -120,10 +121,11 @@ constexpr float kMaxPushSpeed = 3.0f;
 // push-out from turning into a bounce.
 constexpr float kContactCorrectionRate = 10.0f;
 
-// Joint rows are rigid (they hold a load without giving), rebuilt from the
-// bodies' placement at every solver sub-step, and correct what error is
-// left at kJointCorrectionRate (1/s); the relax passes take the correction
-// speed out again, so a joint pulled apart closes without a kick.
+// Joint rows are rigid (they hold a load without giving) and rebuilt from
+// the bodies' placement at every solver sub-step; the rows that hold a joint
+// together remove their error by moving the bodies (see solver.h). Limit
+// rows, which may only push, correct what they overshoot at
+// kJointCorrectionRate (1/s); the relax passes take that speed out again.
 constexpr float kJointCorrectionRate = 20.0f;
 
 // Contacts closing slower than this (m/s) do not bounce, so resting bodies

@@ -122,7 +122,8 @@ Vec3 angularAcceleration(const Body& body);
 // stepOmega, then predicts them with the forces and damping.
 void integrateVelocity(Body& body, float dt);
 // Takes a solved motion: new velocities, then the displacement and rotation
-// vector. A motion that leaves anything non-finite is not taken: the body
+// vector; the angular velocity then follows the turn so that the angular
+// momentum is kept. A motion that leaves anything non-finite is not taken: the body
 // stays where it was, at rest, and false is returned.
 bool moveBody(Body& body, const Vec3& velocity, const Vec3& omega, const Vec3& displacement, const Vec3& rotation);
 // Moves the body by a displacement and a rotation vector.

@@ -12,6 +12,22 @@ constexpr float kMinRowMass = 1.0e-12f;
 constexpr float kTwoPi = 6.2831853f;
 
 float clampImpulse(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
+
+// Moves the two bodies along count rows by amounts[k] each: impulses on the
+// velocities, or displacements on the placement (linear, angular members).
+void pushBodies(const SolverRow* rows, int count, const Vec3& amounts, SolverBody& a, SolverBody& b,
+                Vec3 SolverBody::*linear, Vec3 SolverBody::*angular) {
+    Vec3 push, turnA, turnB;
+    for (int k = 0; k < count; ++k) {
+        push += rows[k].linear * amounts[k];
+        turnA += rows[k].angularMassA * amounts[k];
+        turnB += rows[k].angularMassB * amounts[k];
+    }
+    a.*linear -= push * a.invMass;
+    a.*angular += turnA;
+    b.*linear += push * b.invMass;
+    b.*angular += turnB;
+}
 }  // namespace
 
 Softness makeSoftness(float hertz, float dampingRatio, float correctionRate, float h) {
@@ -94,8 +110,9 @@ bool Solver::computeBlockMass(RowBlock& block) const {
 int Solver::addBlock(int first, int size) {
     if (size < 2 || size > 3 || first < 0 || first + size > rows_.size()) return -1;
     for (int k = 1; k < size; ++k) {
-        if (rows_[first + k].bodyA != rows_[first].bodyA || rows_[first + k].bodyB != rows_[first].bodyB) return -1;
-        if (rows_[first + k].hertz != rows_[first].hertz) return -1;
+        const SolverRow& row = rows_[first + k];
+        if (row.bodyA != rows_[first].bodyA || row.bodyB != rows_[first].bodyB) return -1;
+        if (row.hertz != rows_[first].hertz || row.projected != rows_[first].projected) return -1;
     }
     RowBlock block{first, size, Mat33::zero()};
     if (!computeBlockMass(block)) return -1;
@@ -106,31 +123,30 @@ int Solver::addBlock(int first, int size) {
     return index;
 }
 
-void Solver::refreshBlock(int index) {
-    RowBlock& block = blocks_[index];
-    if (computeBlockMass(block)) return;
-    // Turned singular: its rows go on one at a time.
-    for (int k = 0; k < block.size; ++k) rows_[block.first + k].block = -1;
-}
-
 void Solver::refreshRow(int i, const SolverRow& geometry) {
     SolverRow& row = rows_[i];
-    SolverRow moved = row;
-    moved.linear = geometry.linear;
-    moved.angularA = geometry.angularA;
-    moved.angularB = geometry.angularB;
-    float k = computeRowMass(moved);
-    // A row turned to where it moves nothing keeps its last axes.
-    if (!(k > kMinRowMass)) return;
-    moved.effectiveMass = 1.0f / k;
-    if (moved.hasPositionError) {
-        const SolverBody& a = bodies_[moved.bodyA];
-        const SolverBody& b = bodies_[moved.bodyB];
-        float travelled = dot(moved.linear, b.deltaPosition - a.deltaPosition) + dot(moved.angularA, a.deltaRotation) +
-                          dot(moved.angularB, b.deltaRotation);
-        moved.positionError = geometry.positionError - travelled;
+    const SolverBody& a = bodies_[row.bodyA];
+    const SolverBody& b = bodies_[row.bodyB];
+    Vec3 massA = motions_[row.bodyA].invInertia * geometry.angularA;
+    Vec3 massB = motions_[row.bodyB].invInertia * geometry.angularB;
+    // A block's rows are solved through the block's mass.
+    if (row.block < 0) {
+        float k = (a.invMass + b.invMass) * dot(geometry.linear, geometry.linear) + dot(geometry.angularA, massA) +
+                  dot(geometry.angularB, massB);
+        // A row turned to where it moves nothing keeps its last axes.
+        if (!(k > kMinRowMass)) return;
+        row.effectiveMass = 1.0f / k;
     }
-    row = moved;
+    row.linear = geometry.linear;
+    row.angularA = geometry.angularA;
+    row.angularB = geometry.angularB;
+    row.angularMassA = massA;
+    row.angularMassB = massB;
+    if (row.hasPositionError) {
+        float travelled = dot(row.linear, b.deltaPosition - a.deltaPosition) + dot(row.angularA, a.deltaRotation) +
+                          dot(row.angularB, b.deltaRotation);
+        row.positionError = geometry.positionError - travelled;
+    }
 }
 
 float Solver::rowVelocity(const SolverRow& row, const SolverBody& a, const SolverBody& b) const {
@@ -189,7 +205,8 @@ void Solver::warmStart() {
 Solver::RowBias Solver::rowBias(const SolverRow& row, const SolverBody& a, const SolverBody& b, float invH,
                                 float maxPushSpeed, bool useBias) const {
     RowBias r;
-    if (!row.hasPositionError) return r;
+    // Projected rows correct their error by moving the bodies instead.
+    if (!row.hasPositionError || row.projected) return r;
     float c = row.positionError + dot(row.linear, b.deltaPosition - a.deltaPosition) +
               dot(row.angularA, a.deltaRotation) + dot(row.angularB, b.deltaRotation);
     // Errors within the slop are left alone: the row is then a plain
@@ -217,10 +234,15 @@ void Solver::solveBlock(const RowBlock& block, float invH, float maxPushSpeed, b
     SolverBody& b = bodies_[rows[0].bodyB];
     Vec3 rhs, accumulated;
     float massScale = 1.0f, impulseScale = 0.0f;
+    const Vec3 relative = b.velocity - a.velocity;
     for (int k = 0; k < block.size; ++k) {
-        RowBias r = rowBias(rows[k], a, b, invH, maxPushSpeed, useBias);
-        rhs[k] = rowVelocity(rows[k], a, b) + r.bias - rows[k].velocityTarget;
-        accumulated[k] = rows[k].impulse;
+        const SolverRow& row = rows[k];
+        rhs[k] = dot(row.linear, relative) + dot(row.angularA, a.omega) + dot(row.angularB, b.omega) -
+                 row.velocityTarget;
+        accumulated[k] = row.impulse;
+        if (row.projected) continue;
+        RowBias r = rowBias(row, a, b, invH, maxPushSpeed, useBias);
+        rhs[k] += r.bias;
         // The rows of a block share their softness.
         if (r.massScale != 1.0f) {
             massScale = r.massScale;
@@ -228,14 +250,50 @@ void Solver::solveBlock(const RowBlock& block, float invH, float maxPushSpeed, b
         }
     }
     Vec3 delta = block.inverseMass * rhs * -massScale - accumulated * impulseScale;
-    for (int k = 0; k < block.size; ++k) {
-        if (delta[k] == 0.0f) continue;
-        rows[k].impulse += delta[k];
-        applyImpulse(rows[k], delta[k]);
+    for (int k = 0; k < block.size; ++k) rows[k].impulse += delta[k];
+    pushBodies(rows, block.size, delta, a, b, &SolverBody::velocity, &SolverBody::omega);
+}
+
+float Solver::rowError(const SolverRow& row) const {
+    const SolverBody& a = bodies_[row.bodyA];
+    const SolverBody& b = bodies_[row.bodyB];
+    return row.positionError + dot(row.linear, b.deltaPosition - a.deltaPosition) +
+           dot(row.angularA, a.deltaRotation) + dot(row.angularB, b.deltaRotation);
+}
+
+void Solver::applyDisplacement(const SolverRow& row, float amount) {
+    Vec3 amounts{amount, 0.0f, 0.0f};
+    pushBodies(&row, 1, amounts, bodies_[row.bodyA], bodies_[row.bodyB], &SolverBody::deltaPosition,
+               &SolverBody::deltaRotation);
+}
+
+void Solver::projectPositions() {
+    const int n = rows_.size();
+    for (int i = 0; i < n; ++i) {
+        const SolverRow& row = rows_[i];
+        if (!row.projected) continue;
+        if (row.block >= 0) {
+            const RowBlock& block = blocks_[row.block];
+            const SolverRow* blockRows = rows_.data() + block.first;
+            SolverBody& a = bodies_[row.bodyA];
+            SolverBody& b = bodies_[row.bodyB];
+            const Vec3 apart = b.deltaPosition - a.deltaPosition;
+            Vec3 error;
+            for (int k = 0; k < block.size; ++k) {
+                const SolverRow& r = blockRows[k];
+                error[k] = r.positionError + dot(r.linear, apart) + dot(r.angularA, a.deltaRotation) +
+                           dot(r.angularB, b.deltaRotation);
+            }
+            Vec3 amount = block.inverseMass * error * -1.0f;
+            pushBodies(blockRows, block.size, amount, a, b, &SolverBody::deltaPosition, &SolverBody::deltaRotation);
+            i += block.size - 1;
+            continue;
+        }
+        applyDisplacement(row, -row.effectiveMass * rowError(row));
     }
 }
 
-void Solver::solveRows(float invH, float maxPushSpeed, bool useBias) {
+void Solver::solveRows(float invH, float maxPushSpeed, bool useBias, bool skipProjected) {
     const int n = rows_.size();
     SolverRow* rows = rows_.data();
     SolverBody* bodies = bodies_.data();
@@ -243,7 +301,7 @@ void Solver::solveRows(float invH, float maxPushSpeed, bool useBias) {
         SolverRow& row = rows[i];
         if (row.block >= 0) {
             const RowBlock& block = blocks_[row.block];
-            solveBlock(block, invH, maxPushSpeed, useBias);
+            if (!(skipProjected && row.projected)) solveBlock(block, invH, maxPushSpeed, useBias);
             i += block.size - 1;
             continue;
         }
@@ -301,9 +359,13 @@ void Solver::solve(float dt, const SolverSettings& settings) {
         if (refresh_ && s > 0) refresh_(refreshContext_, *this);
         integrateVelocities(h, true);
         warmStart();
-        solveRows(invH, settings.maxPushSpeed, true);
+        solveRows(invH, settings.maxPushSpeed, true, false);
         integratePositions(h, true);
-        for (int r = 0; r < settings.relaxIterations; ++r) solveRows(invH, settings.maxPushSpeed, false);
+        projectPositions();
+        // Projected rows carry no bias, so every pass is the same velocity
+        // iteration for them: two per sub-step hold a joint, and the
+        // further relax passes are spent on the contacts alone.
+        for (int r = 0; r < settings.relaxIterations; ++r) solveRows(invH, settings.maxPushSpeed, false, r > 0);
     }
     for (int r = 0; r < settings.restitutionIterations; ++r) applyRestitution(settings.restitutionThreshold);
 }

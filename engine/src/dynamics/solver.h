@@ -8,6 +8,13 @@
 // (buoyancy, springs) are then integrated without gaining energy, which a
 // force held over sub-steps would. Solver body 0 is the shared immovable
 // body: static and sleeping bodies map to it.
+//
+// Joint rows differ in three ways: they are rebuilt from the bodies'
+// placement before every sub-step (setRowRefresh), the rows holding one
+// point or one axis are solved together through their effective-mass
+// matrix (addBlock), and their position error is removed by moving the
+// bodies after each sub-step's positions (projected rows), so a chain of
+// joints neither stretches nor gains speed from its correction.
 #pragma once
 
 #include "core/memory.h"
@@ -82,9 +89,9 @@ public:
     // a point held by three rows is then exact in one pass however the
     // inertia couples its axes. Returns the block index, -1 when they stay
     // single rows.
+    // The block keeps the effective mass of its rows as added: refreshRow
+    // turns its rows by no more than a sub-step's rotation.
     int addBlock(int first, int size);
-    // After refreshRow of a block's rows.
-    void refreshBlock(int block);
 
     void solve(float dt, const SolverSettings& settings);
 
@@ -98,7 +105,7 @@ private:
     void integrateVelocities(float h, bool constrained);
     void integratePositions(float h, bool constrained);
     void warmStart();
-    void solveRows(float invH, float maxPushSpeed, bool useBias);
+    void solveRows(float invH, float maxPushSpeed, bool useBias, bool skipProjected);
     void applyRestitution(float threshold);
     void applyImpulse(const SolverRow& row, float impulse);
     // Fills the row's angular masses; returns J M^-1 J^T.
@@ -117,6 +124,11 @@ private:
                     bool useBias) const;
     bool computeBlockMass(RowBlock& block) const;
     void solveBlock(const RowBlock& block, float invH, float maxPushSpeed, bool useBias);
+    // Moves the bodies of the projected rows so that their linearized
+    // position errors vanish.
+    void projectPositions();
+    void applyDisplacement(const SolverRow& row, float amount);
+    float rowError(const SolverRow& row) const;
     float rowVelocity(const SolverRow& row, const SolverBody& a, const SolverBody& b) const;
 
     Array<SolverBody> bodies_;
