@@ -90,6 +90,13 @@ bool objectExist(Machine&, Args a, Value& r) {
     return true;
 }
 
+// A program that asks this bundles the memblock library in DBPro, which
+// the tree commands need to read an object's mesh.
+bool memblockExist(Machine&, Args a, Value& r) {
+    r = Value::ofInt(hostMemblockExists(a[0].i));
+    return true;
+}
+
 template <int Axis>
 bool rotateAxis(Machine& m, Args a, Value&) {
     if (!existingObject(m, a[0].i)) return false;
@@ -250,6 +257,7 @@ void addHostCommands(Catalog& catalog) {
     catalog.add(nativeRow("delete object", "L", deleteObject));
     catalog.add(nativeRow("color object", "LL", colorObject));
     catalog.add(nativeRow("object exist[", "LL", objectExist));
+    catalog.add(nativeRow("memblock exist[", "LL", memblockExist));
     catalog.add(nativeRow("object position x[", "FL", objectAxis<Reading::Position, 0>));
     catalog.add(nativeRow("object position y[", "FL", objectAxis<Reading::Position, 1>));
     catalog.add(nativeRow("object position z[", "FL", objectAxis<Reading::Position, 2>));

@@ -47,6 +47,7 @@ void Solver::reset() {
     motions_.clear();
     rows_.clear();
     blocks_.clear();
+    projectedRows_ = 0;
     refresh_ = nullptr;
     refreshContext_ = nullptr;
     bodies_.push_back(SolverBody{});
@@ -88,6 +89,7 @@ int Solver::addRow(const SolverRow& source) {
     if (!(k > kMinRowMass)) return -1;
     row.effectiveMass = 1.0f / k;
     row.maxImpulse = 0.0f;
+    if (row.projected) ++projectedRows_;
     int index = rows_.size();
     rows_.push_back(row);
     return rows_.size() == index + 1 ? index : -1;
@@ -268,6 +270,7 @@ void Solver::applyDisplacement(const SolverRow& row, float amount) {
 }
 
 void Solver::projectPositions() {
+    if (projectedRows_ == 0) return;
     const int n = rows_.size();
     for (int i = 0; i < n; ++i) {
         const SolverRow& row = rows_[i];
