@@ -137,6 +137,9 @@ constexpr float kStaticSlipSpeed = 0.05f;
 // A contact point counts as touching (and reaches the contact callbacks)
 // when its gap is below kTouchingGap (metres) or closes within the sub-step.
 constexpr float kTouchingGap = 0.001f;
+// Most times one sub-step's sweep collides a fast pair at (see
+// collideAhead): past it the times are spread evenly over the sweep.
+constexpr int kMaxSweepSamples = 32;
 // A contact point whose feature id is new takes the warm-start impulse of the
 // last sub-step's nearest point within this distance (metres).
 constexpr float kWarmStartDistance = 0.05f;
