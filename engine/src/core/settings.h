@@ -76,6 +76,12 @@ constexpr float kDefaultAngularDamping = 0.1f;
 constexpr float kDefaultFreezeSpeed2 = 0.01f;
 constexpr float kDefaultFreezeOmega2 = 0.01f;
 constexpr int kDefaultFreezeFrames = 10;
+// A body at rest is not accelerating either: its net acceleration over an
+// update must take longer than kFreezeAccelerationTime (seconds) to change
+// its velocities by the freeze thresholds. A floating box slows at every
+// turning point of its bob; at the default threshold (0.1 m/s) it can
+// freeze only within 0.1 m/s / (2 s g), half a percent, of its depth.
+constexpr float kFreezeAccelerationTime = 2.0f;
 
 // Finite state from finite input. A positive mass is kept within
 // [kMinBodyMass, kMaxBodyMass] (kg) and a positive principal inertia within
