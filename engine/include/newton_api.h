@@ -220,6 +220,9 @@ NEWTON_API void NewtonBodySetCollision(const NewtonBody* body, const NewtonColli
 NEWTON_API NewtonCollision* NewtonBodyGetCollision(const NewtonBody* body);
 NEWTON_API void NewtonBodySetMaterialGroupID(const NewtonBody* body, int id);
 NEWTON_API int NewtonBodyGetMaterialGroupID(const NewtonBody* body);
+/* 0 (default): the body does not collide with the bodies its joints of
+ * collision state 0 join it to. 1: nor with any body it reaches through a
+ * chain of such joints (a rag doll's bones). */
 NEWTON_API void NewtonBodySetJointRecursiveCollision(const NewtonBody* body, unsigned state);
 NEWTON_API int NewtonBodyGetJointRecursiveCollision(const NewtonBody* body);
 NEWTON_API void NewtonBodySetAutoFreeze(const NewtonBody* body, int state);

@@ -12,6 +12,22 @@ constexpr float kMinRowMass = 1.0e-12f;
 constexpr float kTwoPi = 6.2831853f;
 
 float clampImpulse(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
+
+// Moves the two bodies along count rows by amounts[k] each: impulses on the
+// velocities, or displacements on the placement (linear, angular members).
+void pushBodies(const SolverRow* rows, int count, const Vec3& amounts, SolverBody& a, SolverBody& b,
+                Vec3 SolverBody::*linear, Vec3 SolverBody::*angular) {
+    Vec3 push, turnA, turnB;
+    for (int k = 0; k < count; ++k) {
+        push += rows[k].linear * amounts[k];
+        turnA += rows[k].angularMassA * amounts[k];
+        turnB += rows[k].angularMassB * amounts[k];
+    }
+    a.*linear -= push * a.invMass;
+    a.*angular += turnA;
+    b.*linear += push * b.invMass;
+    b.*angular += turnB;
+}
 }  // namespace
 
 Softness makeSoftness(float hertz, float dampingRatio, float correctionRate, float h) {
@@ -31,6 +47,7 @@ void Solver::reset() {
     motions_.clear();
     rows_.clear();
     blocks_.clear();
+    projectedRows_ = 0;
     refresh_ = nullptr;
     refreshContext_ = nullptr;
     bodies_.push_back(SolverBody{});
@@ -72,6 +89,7 @@ int Solver::addRow(const SolverRow& source) {
     if (!(k > kMinRowMass)) return -1;
     row.effectiveMass = 1.0f / k;
     row.maxImpulse = 0.0f;
+    if (row.projected) ++projectedRows_;
     int index = rows_.size();
     rows_.push_back(row);
     return rows_.size() == index + 1 ? index : -1;
@@ -234,17 +252,8 @@ void Solver::solveBlock(const RowBlock& block, float invH, float maxPushSpeed, b
         }
     }
     Vec3 delta = block.inverseMass * rhs * -massScale - accumulated * impulseScale;
-    Vec3 linear, angularA, angularB;
-    for (int k = 0; k < block.size; ++k) {
-        rows[k].impulse += delta[k];
-        linear += rows[k].linear * delta[k];
-        angularA += rows[k].angularMassA * delta[k];
-        angularB += rows[k].angularMassB * delta[k];
-    }
-    a.velocity -= linear * a.invMass;
-    a.omega += angularA;
-    b.velocity += linear * b.invMass;
-    b.omega += angularB;
+    for (int k = 0; k < block.size; ++k) rows[k].impulse += delta[k];
+    pushBodies(rows, block.size, delta, a, b, &SolverBody::velocity, &SolverBody::omega);
 }
 
 float Solver::rowError(const SolverRow& row) const {
@@ -255,15 +264,13 @@ float Solver::rowError(const SolverRow& row) const {
 }
 
 void Solver::applyDisplacement(const SolverRow& row, float amount) {
-    SolverBody& a = bodies_[row.bodyA];
-    SolverBody& b = bodies_[row.bodyB];
-    a.deltaPosition -= row.linear * (a.invMass * amount);
-    a.deltaRotation += row.angularMassA * amount;
-    b.deltaPosition += row.linear * (b.invMass * amount);
-    b.deltaRotation += row.angularMassB * amount;
+    Vec3 amounts{amount, 0.0f, 0.0f};
+    pushBodies(&row, 1, amounts, bodies_[row.bodyA], bodies_[row.bodyB], &SolverBody::deltaPosition,
+               &SolverBody::deltaRotation);
 }
 
 void Solver::projectPositions() {
+    if (projectedRows_ == 0) return;
     const int n = rows_.size();
     for (int i = 0; i < n; ++i) {
         const SolverRow& row = rows_[i];
@@ -281,16 +288,7 @@ void Solver::projectPositions() {
                            dot(r.angularB, b.deltaRotation);
             }
             Vec3 amount = block.inverseMass * error * -1.0f;
-            Vec3 linear, turnA, turnB;
-            for (int k = 0; k < block.size; ++k) {
-                linear += blockRows[k].linear * amount[k];
-                turnA += blockRows[k].angularMassA * amount[k];
-                turnB += blockRows[k].angularMassB * amount[k];
-            }
-            a.deltaPosition -= linear * a.invMass;
-            a.deltaRotation += turnA;
-            b.deltaPosition += linear * b.invMass;
-            b.deltaRotation += turnB;
+            pushBodies(blockRows, block.size, amount, a, b, &SolverBody::deltaPosition, &SolverBody::deltaRotation);
             i += block.size - 1;
             continue;
         }

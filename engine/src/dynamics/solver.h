@@ -135,6 +135,7 @@ private:
     Array<SolverBodyMotion> motions_;
     Array<SolverRow> rows_;
     Array<RowBlock> blocks_;
+    int projectedRows_ = 0;
     RowRefresh refresh_ = nullptr;
     void* refreshContext_ = nullptr;
 };
