@@ -198,7 +198,19 @@ void Solver::integratePositions(float h, bool constrained) {
 }
 
 void Solver::warmStart() {
-    for (SolverRow& row : rows_) {
+    const int n = rows_.size();
+    for (int i = 0; i < n; ++i) {
+        const SolverRow& row = rows_[i];
+        if (row.block >= 0) {
+            // A block's rows share their bodies: one push for all of them.
+            const RowBlock& block = blocks_[row.block];
+            Vec3 impulses;
+            for (int k = 0; k < block.size; ++k) impulses[k] = rows_[block.first + k].impulse;
+            pushBodies(&row, block.size, impulses, bodies_[row.bodyA], bodies_[row.bodyB], &SolverBody::velocity,
+                       &SolverBody::omega);
+            i += block.size - 1;
+            continue;
+        }
         if (row.impulse != 0.0f) applyImpulse(row, row.impulse);
     }
 }
