@@ -15,19 +15,19 @@ using Args = const std::vector<Value>&;
 // make on a number in use, or any other command on a missing object.
 bool legalNumber(Machine& m, int32_t id) {
     if (id >= 1) return true;
-    return m.fail("object number " + std::to_string(id) + " is illegal");
+    return m.failNumbered(7006, "object number " + std::to_string(id));
 }
 
 bool existingObject(Machine& m, int32_t id) {
     if (!legalNumber(m, id)) return false;
     if (hostObjectExists(id)) return true;
-    return m.failNumbered(7008);
+    return m.failNumbered(7008, "object " + std::to_string(id));
 }
 
 bool newObject(Machine& m, int32_t id) {
     if (!legalNumber(m, id)) return false;
     if (!hostObjectExists(id)) return true;
-    return m.fail("object " + std::to_string(id) + " already exists");
+    return m.failNumbered(7007, "object " + std::to_string(id));
 }
 
 bool sync(Machine& m, Args, Value&) {
@@ -87,6 +87,13 @@ bool colorObject(Machine& m, Args a, Value&) {
 
 bool objectExist(Machine&, Args a, Value& r) {
     r = Value::ofInt(a[0].i >= 1 && hostObjectExists(a[0].i) ? 1 : 0);
+    return true;
+}
+
+// A program that asks this bundles the memblock library in DBPro, which
+// the tree commands need to read an object's mesh.
+bool memblockExist(Machine&, Args a, Value& r) {
+    r = Value::ofInt(hostMemblockExists(a[0].i));
     return true;
 }
 
@@ -250,6 +257,7 @@ void addHostCommands(Catalog& catalog) {
     catalog.add(nativeRow("delete object", "L", deleteObject));
     catalog.add(nativeRow("color object", "LL", colorObject));
     catalog.add(nativeRow("object exist[", "LL", objectExist));
+    catalog.add(nativeRow("memblock exist[", "LL", memblockExist));
     catalog.add(nativeRow("object position x[", "FL", objectAxis<Reading::Position, 0>));
     catalog.add(nativeRow("object position y[", "FL", objectAxis<Reading::Position, 1>));
     catalog.add(nativeRow("object position z[", "FL", objectAxis<Reading::Position, 2>));

@@ -13,6 +13,7 @@ namespace {
 using kwzrun_test::examplePath;
 using kwzrun_test::RunResult;
 using kwzrun_test::runProgramFile;
+using kwzrun_test::runProgramFileIn;
 
 // Each example ends by itself after its frames and writes its results to
 // results.txt, as a DBPro program reports through a file.
@@ -155,3 +156,20 @@ TEST(ContactReportExample, TheLandingIsReportedOnceWithItsSpeed) {
 }
 
 }  // namespace
+
+// The first run builds the bowl and saves it; the second loads it and the
+// ball moves through the same frames to the same rest.
+TEST(SlopeAndBowlExample, TheBallSettlesInTheBowlBuiltOrLoaded) {
+    RunResult first = runExample("slope_and_bowl.dba", 600);
+    RunResult second = runProgramFileIn(examplePath("slope_and_bowl.dba"), first.directory, {"--frames", "601"});
+    EXPECT_EQ(second.exitStatus, 0) << second.err;
+    EXPECT_EQ(second.errorBoxes(), 0) << second.err;
+    EXPECT_EQ(linesStarting(first.results, "bowl: built").size(), 1u) << first.results;
+    EXPECT_EQ(linesStarting(second.results, "bowl: loaded").size(), 1u) << second.results;
+    EXPECT_EQ(linesStarting(first.results, "frame "), linesStarting(second.results, "frame "));
+    EXPECT_EQ(linesStarting(first.results, "the ball has settled").size(), 1u) << first.results;
+    // At the end it lies in the bowl's bottom: its centre 0.5 above y = -2.
+    const auto& rest = first.at(600, 2);
+    EXPECT_NEAR(rest.position[0], 6.0, 0.3);
+    EXPECT_NEAR(rest.position[1], -1.5, 0.05);
+}

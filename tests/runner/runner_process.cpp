@@ -70,10 +70,15 @@ std::string examplePath(const std::string& name) { return std::string(KWZRUN_EXA
 
 RunResult runProgramFile(const std::string& path, const std::vector<std::string>& args,
                          const std::vector<std::string>& runner) {
+    std::string workDirectory = scratchDirectory() + "/" + std::to_string(counter + 1) + ".dir";
+    mkdir(workDirectory.c_str(), 0755);
+    return runProgramFileIn(path, workDirectory, args, runner);
+}
+
+RunResult runProgramFileIn(const std::string& path, const std::string& workDirectory,
+                           const std::vector<std::string>& args, const std::vector<std::string>& runner) {
     std::string base = scratchDirectory() + "/" + std::to_string(++counter);
     std::string outPath = base + ".out", errPath = base + ".err", tracePath = base + ".csv";
-    std::string workDirectory = base + ".dir";
-    mkdir(workDirectory.c_str(), 0755);
     std::vector<std::string> command = runner;
     command.insert(command.end(), {"--trace", tracePath});
     command.insert(command.end(), args.begin(), args.end());
@@ -103,6 +108,7 @@ RunResult runProgramFile(const std::string& path, const std::vector<std::string>
     for (char c : readAll(workDirectory + "/results.txt")) {
         if (c != '\r') result.results += c;
     }
+    result.directory = workDirectory;
     return result;
 }
 

@@ -21,6 +21,7 @@ struct RunResult {
     std::string traceText;
     std::string results;  // results.txt as the program wrote it, line ends as "\n"
     std::map<std::pair<int, int>, TraceRow> trace;  // by (frame, object)
+    std::string directory;  // where the program ran and wrote its files
 
     // The row of an object at a frame; fails the test when there is none.
     const TraceRow& at(int frame, int object) const;
@@ -37,6 +38,9 @@ std::vector<std::string> runnerCommand();
 // in a temporary file.
 RunResult runProgramFile(const std::string& path, const std::vector<std::string>& args,
                          const std::vector<std::string>& runner = runnerCommand());
+// The same in a given directory: a second run finds the files of the first.
+RunResult runProgramFileIn(const std::string& path, const std::string& directory, const std::vector<std::string>& args,
+                           const std::vector<std::string>& runner = runnerCommand());
 // The same for a program given as text.
 RunResult runProgramText(const std::string& name, const std::string& source, const std::vector<std::string>& args);
 
