@@ -10,6 +10,10 @@ namespace {
 // Rows whose J M^-1 J^T is below this act on nothing that can move.
 constexpr float kMinRowMass = 1.0e-12f;
 constexpr float kTwoPi = 6.2831853f;
+// A block's effective mass is taken again once a body of it has turned
+// this far (radians) since: its rows turn with the bodies, and a mass of
+// other axes would overshoot.
+constexpr float kBlockTurn = 0.2f;
 
 float clampImpulse(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 
@@ -153,13 +157,30 @@ int Solver::addBlock(int first, int size) {
         if (row.bodyA != rows_[first].bodyA || row.bodyB != rows_[first].bodyB) return -1;
         if (row.hertz != rows_[first].hertz || row.projected != rows_[first].projected) return -1;
     }
-    RowBlock block{first, size, Mat33::zero()};
+    RowBlock block{first, size, Mat33::zero(), bodies_[rows_[first].bodyA].deltaRotation,
+                   bodies_[rows_[first].bodyB].deltaRotation};
     if (!computeBlockMass(block)) return -1;
     int index = blocks_.size();
     blocks_.push_back(block);
     if (blocks_.size() != index + 1) return -1;
     for (int k = 0; k < size; ++k) rows_[first + k].block = index;
     return index;
+}
+
+void Solver::refreshBlock(int index) {
+    RowBlock& block = blocks_[index];
+    const SolverRow& row = rows_[block.first];
+    const Vec3& turnA = bodies_[row.bodyA].deltaRotation;
+    const Vec3& turnB = bodies_[row.bodyB].deltaRotation;
+    if (lengthSquared(turnA - block.turnA) < kBlockTurn * kBlockTurn &&
+        lengthSquared(turnB - block.turnB) < kBlockTurn * kBlockTurn) {
+        return;
+    }
+    RowBlock turned = block;
+    if (!computeBlockMass(turned)) return;
+    turned.turnA = turnA;
+    turned.turnB = turnB;
+    block = turned;
 }
 
 void Solver::refreshRow(int i, const SolverRow& geometry) {
@@ -384,11 +405,13 @@ void Solver::solve(float dt, const SolverSettings& settings) {
     integrateVelocities(dt, false);
     integratePositions(dt, false);
     for (int s = 0; s < subSteps; ++s) {
-        if (refresh_ && s > 0) refresh_(refreshContext_, *this);
         integrateVelocities(h, true);
         warmStart();
         solveRows(invH, settings.maxPushSpeed, true, false);
         integratePositions(h, true);
+        // Rebuilt where the bodies are now, the rows project exactly and
+        // the next passes act along the joint's present axes.
+        if (refresh_) refresh_(refreshContext_, *this);
         projectPositions();
         // Projected rows carry no bias, so every pass is the same velocity
         // iteration for them: two per sub-step hold a joint, and the
