@@ -61,7 +61,7 @@ for program in "${programs[@]}"; do
 
   # The released DBPro. A runtime error shows as a message box, which waits
   # until the run times out; its text is in Wine's message-box trace.
-  timeout=180
+  timeout=90
   [ -n "$expect" ] && timeout=15
   log=$scratch/$name/dbpro.log
   EXTRA_DLLS="$windows/Newton.dll" WINEDEBUG=-all,+msgbox RUN_TIMEOUT=$timeout \

@@ -135,7 +135,7 @@ bool binOf(Machine&, Args a, Value& r) {
     return give(r, Value::ofString(text));
 }
 bool spaceOf(Machine& m, Args a, Value& r) {
-    if (a[0].i > 1000000) return m.fail("a string would be longer than 1000000 characters");
+    if (a[0].i > 1000000) return m.failNumbered(107, "a string would be longer than 1000000 characters");
     return give(r, Value::ofString(std::string(a[0].i > 0 ? static_cast<size_t>(a[0].i) : 0, ' ')));
 }
 

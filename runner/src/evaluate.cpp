@@ -42,7 +42,7 @@ bool isComparison(Operator op) { return op >= Operator::Equal && op <= Operator:
 
 bool Machine::checkString(const Value& v, SourcePos pos) {
     if (v.s.size() <= kMaxStringLength) return true;
-    return failAt(pos, "a string would be longer than " + std::to_string(kMaxStringLength) + " characters");
+    return failRuntime(pos, 107, "a string would be longer than " + std::to_string(kMaxStringLength) + " characters");
 }
 
 bool Machine::eval(const Expr& e, Value& out) {

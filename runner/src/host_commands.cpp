@@ -15,19 +15,19 @@ using Args = const std::vector<Value>&;
 // make on a number in use, or any other command on a missing object.
 bool legalNumber(Machine& m, int32_t id) {
     if (id >= 1) return true;
-    return m.fail("object number " + std::to_string(id) + " is illegal");
+    return m.failNumbered(7006, "object number " + std::to_string(id));
 }
 
 bool existingObject(Machine& m, int32_t id) {
     if (!legalNumber(m, id)) return false;
     if (hostObjectExists(id)) return true;
-    return m.failNumbered(7008);
+    return m.failNumbered(7008, "object " + std::to_string(id));
 }
 
 bool newObject(Machine& m, int32_t id) {
     if (!legalNumber(m, id)) return false;
     if (!hostObjectExists(id)) return true;
-    return m.fail("object " + std::to_string(id) + " already exists");
+    return m.failNumbered(7007, "object " + std::to_string(id));
 }
 
 bool sync(Machine& m, Args, Value&) {

@@ -52,9 +52,15 @@ constexpr size_t kMaxCallDepth = 1000;
 // DBPro's runtime errors that a program of this language can meet.
 const char* runtimeErrorName(int number) {
     switch (number) {
+        case 101: return "There was not enough memory to make such an array";
         case 105: return "File does not exist";
+        case 106: return "File already exists";
+        case 107: return "The string is to long";  // DBPro's own spelling
+        case 108: return "Stack overflow error";
         case 118: return "Array does not exist or array subscript out of bounds";
         case 119: return "Division by zero";
+        case 7006: return "Object number illegal";
+        case 7007: return "Object already exists";
         case 7008: return "Object does not exist";
         case 8201: return "Could not open file for reading";
         case 8202: return "Could not open file for writing";
@@ -86,10 +92,10 @@ bool Machine::failRuntime(SourcePos pos, int number, const std::string& detail) 
                            (detail.empty() ? "" : " (" + detail + ")"));
 }
 
-bool Machine::failNumbered(int number) { return failRuntime(current_, number); }
+bool Machine::failNumbered(int number, const std::string& detail) { return failRuntime(current_, number, detail); }
 
 Value& Machine::variable(bool local, int slot) {
-    return local ? frames_.back()[static_cast<size_t>(slot)] : variables_[static_cast<size_t>(slot)];
+    return local ? frames_.back().locals[static_cast<size_t>(slot)] : variables_[static_cast<size_t>(slot)];
 }
 
 bool Machine::openFile(int32_t number, const std::string& path, bool writing) {
@@ -104,7 +110,7 @@ bool Machine::openFile(int32_t number, const std::string& path, bool writing) {
         std::FILE* existing = std::fopen(path.c_str(), "rb");
         if (existing != nullptr) {
             std::fclose(existing);
-            return failAt(current_, "Runtime Error 106 - File already exists");
+            return failNumbered(106);
         }
         file.handle = std::fopen(path.c_str(), "wb");
         if (file.handle == nullptr) return failNumbered(8202);
@@ -157,7 +163,7 @@ bool Machine::readLine(const Instruction& in) {
     if (file.writing) return failNumbered(8211);
     std::string line;
     for (int c = std::fgetc(file.handle); c != EOF && c != '\n'; c = std::fgetc(file.handle)) {
-        if (line.size() >= 1000000) return failAt(in.pos, "a line of the file is longer than 1000000 characters");
+        if (line.size() >= 1000000) return failRuntime(in.pos, 107, "a line of the file is longer than 1000000 characters");
         line += static_cast<char>(c);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -186,7 +192,7 @@ bool Machine::arrayStep(const Instruction& in) {
     if (!array.dimensioned) return failRuntime(in.pos, 118, "the array has no dim");
     if (array.dimensions != 1) return failAt(in.pos, "array insert at bottom needs an array of one dimension");
     if (arrayCells_ + 1 > kMaxArrayCells) {
-        return failAt(in.pos, "arrays would hold more than " + std::to_string(kMaxArrayCells) + " elements");
+        return failRuntime(in.pos, 101, "arrays would hold more than " + std::to_string(kMaxArrayCells) + " elements");
     }
     if (sizeof(Value) > kMaxHeldBytes - heldBytes_) return failHeld(in.pos);
     array.cells.push_back(zeroOf(program_.arrays[static_cast<size_t>(in.target.slot)].type));
@@ -210,9 +216,9 @@ bool Machine::callFunction(const Expr& call, Value& out) {
         locals[i] = convertValue(arg, f.params[i]);
     }
     if (frames_.size() >= kMaxCallDepth) {
-        return failAt(call.pos, "functions call each other more than " + std::to_string(kMaxCallDepth) + " deep");
+        return failRuntime(call.pos, 108, "functions call each other more than " + std::to_string(kMaxCallDepth) + " deep");
     }
-    frames_.push_back(std::move(locals));
+    frames_.push_back(Frame{std::move(locals), std::vector<Value>(loopEnd_.size()), std::vector<Value>(loopStep_.size())});
     int resume = pc_;
     pc_ = f.entry;
     bool ok = execute();
@@ -324,15 +330,15 @@ bool Machine::step(const Instruction& in) {
             Value start, end, stepBy;
             if (!eval(*in.exprs[0], start) || !eval(*in.exprs[1], end) || !eval(*in.exprs[2], stepBy)) return false;
             size_t loop = static_cast<size_t>(in.loopSlot);
-            loopEnd_[loop] = convertValue(end, in.target.type);
-            loopStep_[loop] = convertValue(stepBy, in.target.type);
+            loopEnd(static_cast<int>(loop)) = convertValue(end, in.target.type);
+            loopStep(static_cast<int>(loop)) = convertValue(stepBy, in.target.type);
             variable(in.target.local, in.target.slot) = convertValue(start, in.target.type);
             if (!forInRange(in)) pc_ = in.jumpTo;
             return true;
         }
         case OpCode::ForNext: {
             Value& v = variable(in.target.local, in.target.slot);
-            const Value& by = loopStep_[static_cast<size_t>(in.loopSlot)];
+            const Value& by = loopStep(in.loopSlot);
             if (v.type != ValueType::Float) {
                 v.i = addWrapping(v.i, asInt(by));
             } else {
@@ -343,7 +349,7 @@ bool Machine::step(const Instruction& in) {
         }
         case OpCode::Gosub:
             if (returnStack_.size() >= kMaxGosubDepth) {
-                return failAt(in.pos, "gosub is nested more than " + std::to_string(kMaxGosubDepth) + " deep");
+                return failRuntime(in.pos, 108, "gosub is nested more than " + std::to_string(kMaxGosubDepth) + " deep");
             }
             returnStack_.push_back(pc_);
             pc_ = in.jumpTo;
@@ -363,8 +369,8 @@ bool Machine::step(const Instruction& in) {
 
 bool Machine::forInRange(const Instruction& in) {
     const Value& v = variable(in.target.local, in.target.slot);
-    const Value& end = loopEnd_[static_cast<size_t>(in.loopSlot)];
-    const Value& by = loopStep_[static_cast<size_t>(in.loopSlot)];
+    const Value& end = loopEnd(in.loopSlot);
+    const Value& by = loopStep(in.loopSlot);
     if (v.type != ValueType::Float) return asInt(by) >= 0 ? v.i <= asInt(end) : v.i >= asInt(end);
     return asFloat(by) >= 0.0f ? v.f <= asFloat(end) : v.f >= asFloat(end);
 }
@@ -386,7 +392,7 @@ bool Machine::dimension(const Instruction& in) {
     uint64_t cells = size1 * size2;
     size_t others = arrayCells_ - array.cells.size();
     if (cells > kMaxArrayCells - others) {
-        return failAt(in.pos, "arrays would hold more than " + std::to_string(kMaxArrayCells) + " elements");
+        return failRuntime(in.pos, 101, "arrays would hold more than " + std::to_string(kMaxArrayCells) + " elements");
     }
     size_t heldByOthers = heldBytes_ - heldBy(array);
     if (cells * sizeof(Value) > kMaxHeldBytes - heldByOthers) return failHeld(in.pos);

@@ -57,7 +57,7 @@ public:
     bool closeFile(int32_t number);
     bool fileAtEnd(int32_t number, int32_t& atEnd);
     // Stops the program with DBPro's runtime error of that number.
-    bool failNumbered(int number);
+    bool failNumbered(int number, const std::string& detail = "");
     // Milliseconds on the headless clock, which advances one frame period
     // per sync so that programs timing their steps run the same everywhere.
     int32_t timerMilliseconds() const;
@@ -85,6 +85,8 @@ private:
     bool step(const Instruction& in);
     bool callFunction(const Expr& call, Value& out);
     Value& variable(bool local, int slot);
+    Value& loopEnd(int slot) { return (frames_.empty() ? loopEnd_ : frames_.back().loopEnd)[static_cast<size_t>(slot)]; }
+    Value& loopStep(int slot) { return (frames_.empty() ? loopStep_ : frames_.back().loopStep)[static_cast<size_t>(slot)]; }
     bool arrayStep(const Instruction& in);
     bool readData(const Instruction& in);
     bool readLine(const Instruction& in);
@@ -116,7 +118,14 @@ private:
     std::vector<Value> loopEnd_;
     std::vector<Value> loopStep_;
     std::vector<int> returnStack_;
-    std::vector<std::vector<Value>> frames_;  // locals of the running functions
+    // A running function's locals and the state of its for loops, so that a
+    // function may call itself from inside a loop.
+    struct Frame {
+        std::vector<Value> locals;
+        std::vector<Value> loopEnd;
+        std::vector<Value> loopStep;
+    };
+    std::vector<Frame> frames_;
     bool returning_ = false;
     Value returned_;
     size_t dataNext_ = 0;

@@ -77,6 +77,13 @@ const PrintCase kPrintCases[] = {
      "print str$(1e10); \" \"; str$(0.1); \" \"; str$(123456.789); \" \"; str$(0.5e-5); \" \"; str$(1.0e20); \" \"; "
      "str$(sqrt(-1)); \" \"; str$(acos(2)); \" \"; str$(exp(100.0)); \" \"; str$(2.5, 2); \" \"; str$(1.0 / 3.0, 3)",
      "10000000000 0.10000000149 123456.789063 4.99999987369e-006 1.00000002004e+020 -1.#IND -1.#IND 1.#INF 2.50 0.333\n"},
+    {"StrOfFloatsRoundsHalvesAwayFromZero",
+     "print str$(-0.25, 1); \" \"; str$(2.5, 0); \" \"; str$(0.125, 2); \" \"; str$(9.996, 2); \" \"; str$(-0.001, 2); \" \"; "
+     "str$(99.5, 0); \" \"; str$(1e20, 1)\n"
+     "print str$(0.0); \" \"; str$(-0.0); \" \"; str$(123456789012.0); \" \"; str$(1.0e12); \" \"; str$(16777216.0); \" \"; "
+     "str$(3.4e38); \" \"; str$(0.0001); \" \"; str$(1.0e-5)",
+     "-0.3 3 0.13 10.00 -0.00 100 100000002004087730000.0\n"
+     "0 -0 123456790528 999999995904 16777216 3.39999995214e+038 9.99999974738e-005 9.99999974738e-006\n"},
     {"StringFunctions",
      "s$ = \"Hello World\" : print len(s$); \"|\"; left$(s$, 3); \"|\"; right$(s$, 3); \"|\"; mid$(s$, 2); \"|\"; upper$(s$); "
      "\"|\"; lower$(s$)\nprint val(\"12.5\"); \"|\"; chr$(65); \"|\"; asc(\"A\"); \"|\"; hex$(255); \"|\"; bin$(5); \"|\"; "
@@ -113,6 +120,10 @@ const PrintCase kPrintCases[] = {
      "print array count(e())\narray insert at bottom e()\ne() = 42\nprint array count(e()); \" \"; e(0)\n"
      "undim a()\ndim a(1)\nprint a(1)\ndim b(2, 3)\nprint array count(b())",
      "3 8\n-1\n0 42\n0\n11\n"},
+    {"ExitfunctionTakesAnExpression", "print f(2); f(-1)\nfunction f(n)\nif n > 0 then exitfunction n + 1\nendfunction -1\n", "3-1\n"},
+    {"RecursionFromInsideALoop",
+     "print tree(3)\nfunction tree(depth)\nn = 1\nif depth > 0\nfor i = 1 to 2\nn = n + tree(depth - 1)\nnext i\nendif\nendfunction n\n",
+     "15\n"},
     {"LineComments", "// a note\nprint 1 // after\nprint 2", "1\n2\n"},
 };
 

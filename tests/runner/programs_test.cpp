@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadProgram{"index_out_of_range", "dim body(3)\nfor i = 1 to 4\nbody(i) = i\nnext i\n",
                    "3:6: Runtime Error 118 - Array does not exist or array subscript out of bounds (index 4 is "
                    "outside array body (0 to 3))"},
-        BadProgram{"missing_object", "position object 3, 0, 0, 0\n", "1:1: Runtime Error 7008 - Object does not exist"},
+        BadProgram{"missing_object", "position object 3, 0, 0, 0\n", "1:1: Runtime Error 7008 - Object does not exist (object 3)"},
         BadProgram{"power_chain", "x = 2\ny = x" + repeated("^2", 50000) + "\n",
                    "2:2004: expression is too long"},
         BadProgram{"many_long_strings", manyLongStrings(), "5:1: strings and arrays would take more than 256 MB"}),

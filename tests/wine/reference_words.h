@@ -36,10 +36,10 @@ inline const uint32_t kScenePositionWords[] = {
     0xBFA73464, 0x3E3DA4FC, 0x3EFFFC91, 0xBFA73464};
 
 inline const uint32_t kSceneRotationWords[] = {
-    0x3B19726F, 0x4217A50F, 0x3B78031E};
+    0x3B19725A, 0x4217A50F, 0x3B780307};
 
 inline const uint32_t kSceneObjectWords[] = {
-    0x3E3DA4FC, 0x3EFFFC91, 0xBFA73464, 0x3B19726F,
-    0x4217A50F, 0x3B78031E};
+    0x3E3DA4FC, 0x3EFFFC91, 0xBFA73464, 0x3B19725A,
+    0x4217A50F, 0x3B780307};
 
 }  // namespace reference

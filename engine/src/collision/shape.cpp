@@ -121,4 +121,21 @@ float shapeVolume(const Shape* shape) {
     return 0.0f;
 }
 
+float shapeThickness(const Shape* shape) {
+    switch (shape->type) {
+        case ShapeType::Sphere:
+            return shape->radius;
+        case ShapeType::Box:
+            return std::fmin(shape->halfExtents.x, std::fmin(shape->halfExtents.y, shape->halfExtents.z));
+        case ShapeType::Compound: {
+            float thinnest = kMaxShapeExtent;
+            for (const Shape* child : shape->children) thinnest = std::fmin(thinnest, shapeThickness(child));
+            return thinnest;
+        }
+        case ShapeType::Tree:
+            break;
+    }
+    return kMaxShapeExtent;
+}
+
 }  // namespace engine

@@ -48,5 +48,10 @@ Aabb computeAabb(const Shape* shape, const Transform& bodyTransform);
 // Compound: the sum of its children, counting overlaps twice. A tree, a
 // surface, has none.
 float shapeVolume(const Shape* shape);
+// Half the thinnest extent of the shape: how far another body can reach
+// into it before it has reached through. A compound takes its thinnest
+// child; a tree is a surface and gives kMaxShapeExtent (its partner's
+// thickness bounds the reach).
+float shapeThickness(const Shape* shape);
 
 }  // namespace engine

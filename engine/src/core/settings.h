@@ -76,6 +76,12 @@ constexpr float kDefaultAngularDamping = 0.1f;
 constexpr float kDefaultFreezeSpeed2 = 0.01f;
 constexpr float kDefaultFreezeOmega2 = 0.01f;
 constexpr int kDefaultFreezeFrames = 10;
+// A body at rest is not accelerating either: its net acceleration over an
+// update must take longer than kFreezeAccelerationTime (seconds) to change
+// its velocities by the freeze thresholds. A floating box slows at every
+// turning point of its bob; at the default threshold (0.1 m/s) it can
+// freeze only within 0.1 m/s / (2 s g), half a percent, of its depth.
+constexpr float kFreezeAccelerationTime = 2.0f;
 
 // Finite state from finite input. A positive mass is kept within
 // [kMinBodyMass, kMaxBodyMass] (kg) and a positive principal inertia within
@@ -137,6 +143,9 @@ constexpr float kStaticSlipSpeed = 0.05f;
 // A contact point counts as touching (and reaches the contact callbacks)
 // when its gap is below kTouchingGap (metres) or closes within the sub-step.
 constexpr float kTouchingGap = 0.001f;
+// Most times one sub-step's sweep collides a fast pair at (see
+// collideAhead): past it the times are spread evenly over the sweep.
+constexpr int kMaxSweepSamples = 32;
 // A contact point whose feature id is new takes the warm-start impulse of the
 // last sub-step's nearest point within this distance (metres).
 constexpr float kWarmStartDistance = 0.05f;

@@ -83,6 +83,8 @@ struct Body {
     int restFrames = 0;             // consecutive updates at rest
     Vec3 updateStartVelocity;       // at the start of the update: a body
     Vec3 updateStartOmega;          // still accelerating is not at rest
+    Vec3 restStartVelocity;         // at the start of the first update at
+    Vec3 restStartOmega;            // rest: a slow drift adds up over them
 
     ContactEdge* contacts = nullptr;
     JointEdge* joints = nullptr;

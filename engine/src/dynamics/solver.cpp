@@ -10,8 +10,49 @@ namespace {
 // Rows whose J M^-1 J^T is below this act on nothing that can move.
 constexpr float kMinRowMass = 1.0e-12f;
 constexpr float kTwoPi = 6.2831853f;
+// A block's effective mass is taken again once a body of it has turned
+// this far (radians) since: its rows turn with the bodies, and a mass of
+// other axes would overshoot.
+constexpr float kBlockTurn = 0.2f;
 
 float clampImpulse(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
+
+inline float velocityAlong(const SolverRow& row, const SolverBody& a, const SolverBody& b) {
+    return dot(row.linear, b.velocity - a.velocity) + dot(row.angularA, a.omega) + dot(row.angularB, b.omega);
+}
+
+struct RowBias {
+    float bias = 0.0f;
+    float massScale = 1.0f;
+    float impulseScale = 0.0f;
+};
+
+// The bias and softness of a row at the present displacement.
+inline RowBias rowBias(const SolverRow& row, const SolverBody& a, const SolverBody& b, float invH, float maxPushSpeed,
+                       bool useBias) {
+    RowBias r;
+    // Projected rows correct their error by moving the bodies instead.
+    if (!row.hasPositionError || row.projected) return r;
+    float c = row.positionError + dot(row.linear, b.deltaPosition - a.deltaPosition) +
+              dot(row.angularA, a.deltaRotation) + dot(row.angularB, b.deltaRotation);
+    // Errors within the slop are left alone: the row is then a plain
+    // rigid velocity constraint. Unilateral rows only push out.
+    float error = 0.0f;
+    if (c > row.allowedError) {
+        error = c - row.allowedError;
+    } else if (c < -row.allowedError) {
+        error = c + row.allowedError;
+    }
+    if (row.speculative && c > 0.0f) {
+        r.bias = c * invH;
+    } else if (useBias && error != 0.0f) {
+        float bias = row.softness.biasRate * error;
+        r.bias = bias < -maxPushSpeed ? -maxPushSpeed : (bias > maxPushSpeed ? maxPushSpeed : bias);
+        r.massScale = row.softness.massScale;
+        r.impulseScale = row.softness.impulseScale;
+    }
+    return r;
+}
 
 // Moves the two bodies along count rows by amounts[k] each: impulses on the
 // velocities, or displacements on the placement (linear, angular members).
@@ -116,13 +157,30 @@ int Solver::addBlock(int first, int size) {
         if (row.bodyA != rows_[first].bodyA || row.bodyB != rows_[first].bodyB) return -1;
         if (row.hertz != rows_[first].hertz || row.projected != rows_[first].projected) return -1;
     }
-    RowBlock block{first, size, Mat33::zero()};
+    RowBlock block{first, size, Mat33::zero(), bodies_[rows_[first].bodyA].deltaRotation,
+                   bodies_[rows_[first].bodyB].deltaRotation};
     if (!computeBlockMass(block)) return -1;
     int index = blocks_.size();
     blocks_.push_back(block);
     if (blocks_.size() != index + 1) return -1;
     for (int k = 0; k < size; ++k) rows_[first + k].block = index;
     return index;
+}
+
+void Solver::refreshBlock(int index) {
+    RowBlock& block = blocks_[index];
+    const SolverRow& row = rows_[block.first];
+    const Vec3& turnA = bodies_[row.bodyA].deltaRotation;
+    const Vec3& turnB = bodies_[row.bodyB].deltaRotation;
+    if (lengthSquared(turnA - block.turnA) < kBlockTurn * kBlockTurn &&
+        lengthSquared(turnB - block.turnB) < kBlockTurn * kBlockTurn) {
+        return;
+    }
+    RowBlock turned = block;
+    if (!computeBlockMass(turned)) return;
+    turned.turnA = turnA;
+    turned.turnB = turnB;
+    block = turned;
 }
 
 void Solver::refreshRow(int i, const SolverRow& geometry) {
@@ -151,12 +209,8 @@ void Solver::refreshRow(int i, const SolverRow& geometry) {
     }
 }
 
-float Solver::rowVelocity(const SolverRow& row, const SolverBody& a, const SolverBody& b) const {
-    return dot(row.linear, b.velocity - a.velocity) + dot(row.angularA, a.omega) + dot(row.angularB, b.omega);
-}
-
 float Solver::rowVelocity(const SolverRow& row) const {
-    return rowVelocity(row, bodies_[row.bodyA], bodies_[row.bodyB]);
+    return velocityAlong(row, bodies_[row.bodyA], bodies_[row.bodyB]);
 }
 
 void Solver::setRowFromDescriptor(SolverRow& row, const RowDescriptor& d, float dt, int subSteps) const {
@@ -198,36 +252,21 @@ void Solver::integratePositions(float h, bool constrained) {
 }
 
 void Solver::warmStart() {
-    for (SolverRow& row : rows_) {
+    const int n = rows_.size();
+    for (int i = 0; i < n; ++i) {
+        const SolverRow& row = rows_[i];
+        if (row.block >= 0) {
+            // A block's rows share their bodies: one push for all of them.
+            const RowBlock& block = blocks_[row.block];
+            Vec3 impulses;
+            for (int k = 0; k < block.size; ++k) impulses[k] = rows_[block.first + k].impulse;
+            pushBodies(&row, block.size, impulses, bodies_[row.bodyA], bodies_[row.bodyB], &SolverBody::velocity,
+                       &SolverBody::omega);
+            i += block.size - 1;
+            continue;
+        }
         if (row.impulse != 0.0f) applyImpulse(row, row.impulse);
     }
-}
-
-// The bias and softness of a row at the present displacement.
-Solver::RowBias Solver::rowBias(const SolverRow& row, const SolverBody& a, const SolverBody& b, float invH,
-                                float maxPushSpeed, bool useBias) const {
-    RowBias r;
-    // Projected rows correct their error by moving the bodies instead.
-    if (!row.hasPositionError || row.projected) return r;
-    float c = row.positionError + dot(row.linear, b.deltaPosition - a.deltaPosition) +
-              dot(row.angularA, a.deltaRotation) + dot(row.angularB, b.deltaRotation);
-    // Errors within the slop are left alone: the row is then a plain
-    // rigid velocity constraint. Unilateral rows only push out.
-    float error = 0.0f;
-    if (c > row.allowedError) {
-        error = c - row.allowedError;
-    } else if (c < -row.allowedError) {
-        error = c + row.allowedError;
-    }
-    if (row.speculative && c > 0.0f) {
-        r.bias = c * invH;
-    } else if (useBias && error != 0.0f) {
-        float bias = row.softness.biasRate * error;
-        r.bias = bias < -maxPushSpeed ? -maxPushSpeed : (bias > maxPushSpeed ? maxPushSpeed : bias);
-        r.massScale = row.softness.massScale;
-        r.impulseScale = row.softness.impulseScale;
-    }
-    return r;
 }
 
 void Solver::solveBlock(const RowBlock& block, float invH, float maxPushSpeed, bool useBias) {
@@ -300,6 +339,8 @@ void Solver::solveRows(float invH, float maxPushSpeed, bool useBias, bool skipPr
     const int n = rows_.size();
     SolverRow* rows = rows_.data();
     SolverBody* bodies = bodies_.data();
+    int summedFirst = -1;
+    float normalSum = 0.0f;
     for (int i = 0; i < n; ++i) {
         SolverRow& row = rows[i];
         if (row.block >= 0) {
@@ -310,13 +351,18 @@ void Solver::solveRows(float invH, float maxPushSpeed, bool useBias, bool skipPr
         }
         SolverBody& a = bodies[row.bodyA];
         SolverBody& b = bodies[row.bodyB];
-        float jv = rowVelocity(row, a, b);
+        float jv = velocityAlong(row, a, b);
         RowBias r = rowBias(row, a, b, invH, maxPushSpeed, useBias);
         float low = row.lower, high = row.upper;
         if (row.normalCount > 0) {
-            float normal = 0.0f;
-            for (int k = 0; k < row.normalCount; ++k) normal += rows[row.normalFirst + k].impulse;
-            high = row.frictionCoefficient * normal;
+            // The friction rows of a contact follow its normal rows, so
+            // their sum is taken once for all of them.
+            if (row.normalFirst != summedFirst) {
+                summedFirst = row.normalFirst;
+                normalSum = 0.0f;
+                for (int k = 0; k < row.normalCount; ++k) normalSum += rows[row.normalFirst + k].impulse;
+            }
+            high = row.frictionCoefficient * normalSum;
             low = -high;
         }
         float delta =
@@ -359,11 +405,13 @@ void Solver::solve(float dt, const SolverSettings& settings) {
     integrateVelocities(dt, false);
     integratePositions(dt, false);
     for (int s = 0; s < subSteps; ++s) {
-        if (refresh_ && s > 0) refresh_(refreshContext_, *this);
         integrateVelocities(h, true);
         warmStart();
         solveRows(invH, settings.maxPushSpeed, true, false);
         integratePositions(h, true);
+        // Rebuilt where the bodies are now, the rows project exactly and
+        // the next passes act along the joint's present axes.
+        if (refresh_) refresh_(refreshContext_, *this);
         projectPositions();
         // Projected rows carry no bias, so every pass is the same velocity
         // iteration for them: two per sub-step hold a joint, and the

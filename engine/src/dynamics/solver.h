@@ -10,11 +10,11 @@
 // body: static and sleeping bodies map to it.
 //
 // Joint rows differ in three ways: they are rebuilt from the bodies'
-// placement before every sub-step (setRowRefresh), the rows holding one
-// point or one axis are solved together through their effective-mass
-// matrix (addBlock), and their position error is removed by moving the
-// bodies after each sub-step's positions (projected rows), so a chain of
-// joints neither stretches nor gains speed from its correction.
+// placement after each sub-step's positions (setRowRefresh); the rows
+// holding one point or one axis are solved together through their
+// effective-mass matrix (addBlock); and their position error is removed by
+// moving the bodies (projected rows), so a chain of joints neither
+// stretches nor gains speed from its correction.
 #pragma once
 
 #include "core/memory.h"
@@ -76,7 +76,8 @@ public:
     // impulse bounds per sub-step.
     void setRowFromDescriptor(SolverRow& row, const RowDescriptor& d, float dt, int subSteps) const;
     float rowVelocity(const SolverRow& row) const;
-    // Called before every solver sub-step but the first; null for none.
+    // Called after every solver sub-step's positions, before the
+    // projection; null for none.
     void setRowRefresh(RowRefresh refresh, void* context) {
         refresh_ = refresh;
         refreshContext_ = context;
@@ -89,9 +90,10 @@ public:
     // a point held by three rows is then exact in one pass however the
     // inertia couples its axes. Returns the block index, -1 when they stay
     // single rows.
-    // The block keeps the effective mass of its rows as added: refreshRow
-    // turns its rows by no more than a sub-step's rotation.
     int addBlock(int first, int size);
+    // After refreshRow of a block's rows: takes the block's effective mass
+    // again if its bodies have turned far since it was last taken.
+    void refreshBlock(int block);
 
     void solve(float dt, const SolverSettings& settings);
 
@@ -114,14 +116,8 @@ private:
         int first;
         int size;
         Mat33 inverseMass;
+        Vec3 turnA, turnB;  // the bodies' rotation when the mass was taken
     };
-    struct RowBias {
-        float bias = 0.0f;
-        float massScale = 1.0f;
-        float impulseScale = 0.0f;
-    };
-    RowBias rowBias(const SolverRow& row, const SolverBody& a, const SolverBody& b, float invH, float maxPushSpeed,
-                    bool useBias) const;
     bool computeBlockMass(RowBlock& block) const;
     void solveBlock(const RowBlock& block, float invH, float maxPushSpeed, bool useBias);
     // Moves the bodies of the projected rows so that their linearized
@@ -129,7 +125,6 @@ private:
     void projectPositions();
     void applyDisplacement(const SolverRow& row, float amount);
     float rowError(const SolverRow& row) const;
-    float rowVelocity(const SolverRow& row, const SolverBody& a, const SolverBody& b) const;
 
     Array<SolverBody> bodies_;
     Array<SolverBodyMotion> motions_;

@@ -59,10 +59,13 @@ void halfAngle(float angle, float& sinOverAngle, float& cosine) {
 }  // namespace
 
 JointPose poseInSolve(const Body* body, const Solver& solver) {
-    JointPose pose = poseOf(body, true);
-    if (!body || pose.solverIndex == 0) return pose;
+    if (!body || body->solverIndex == 0) return poseOf(body, true);
+    JointPose pose;
+    pose.solverIndex = body->solverIndex;
+    pose.orientation = body->orientation;
+    pose.rotation = body->rotation;
     const SolverBody& s = solver.body(pose.solverIndex);
-    pose.position += s.deltaPosition;
+    pose.position = body->position + s.deltaPosition;
     float angle = length(s.deltaRotation);
     if (angle > 0.0f) {
         float k, c;

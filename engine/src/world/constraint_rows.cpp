@@ -58,6 +58,9 @@ void refreshJointRows(void* context, Solver& solver) {
         for (int k = 0; k < set.count && k < range.count; ++k) {
             if (range.rowIndex[k] >= 0) solver.refreshRow(range.rowIndex[k], set.rows[k]);
         }
+        for (int block : range.blocks) {
+            if (block >= 0) solver.refreshBlock(block);
+        }
     }
 }
 
