@@ -124,6 +124,8 @@ const PrintCase kPrintCases[] = {
     {"RecursionFromInsideALoop",
      "print tree(3)\nfunction tree(depth)\nn = 1\nif depth > 0\nfor i = 1 to 2\nn = n + tree(depth - 1)\nnext i\nendif\nendfunction n\n",
      "15\n"},
+    {"ReservedWordsWithASuffixAreNames", "box# = 1.5 : text$ = \"a\" : object = 2 : camera = 3 : print box#; text$; object; camera",
+     "1.5a23\n"},
     {"LineComments", "// a note\nprint 1 // after\nprint 2", "1\n2\n"},
 };
 
