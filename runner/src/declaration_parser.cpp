@@ -206,8 +206,17 @@ bool Parser::parseFunctionEnd(SourcePos pos, bool exitOnly) {
     FunctionInfo& info = program_.functions[static_cast<size_t>(function_)];
     int ret = emit(OpCode::FunctionReturn, pos);
     if (!atStatementEnd()) {
+        SourcePos at = peek().pos;
         ExprPtr value = parseExpression();
         if (!value) return false;
+        // DBPro's endfunction takes one variable or one constant; exitfunction
+        // takes any expression.
+        bool single = value->kind == ExprKind::Variable || value->kind == ExprKind::Constant ||
+                      (value->kind == ExprKind::Unary && value->op == Operator::Negate &&
+                       value->children[0]->kind == ExprKind::Constant);
+        if (!exitOnly && !single) {
+            return fail(at, "endfunction gives a single variable or constant (exitfunction takes an expression)");
+        }
         if ((value->type == ValueType::String) != (info.result == ValueType::String)) {
             return fail(value->pos, "function " + info.name + " gives a " + valueTypeName(info.result) +
                                         " at its end, not a " + valueTypeName(value->type));

@@ -48,6 +48,10 @@ bool Parser::parseCase(SourcePos pos) {
         SourcePos at = peek().pos;
         ExprPtr value = parseExpression();
         if (!value) return false;
+        bool literal = value->kind == ExprKind::Constant ||
+                       (value->kind == ExprKind::Unary && value->op == Operator::Negate &&
+                        value->children[0]->kind == ExprKind::Constant);
+        if (!literal) return fail(at, "a case needs a number or a string written out (or a #constant)");
         if ((value->type == ValueType::String) != (type == ValueType::String)) {
             return fail(at, "a case of a " + std::string(valueTypeName(type)) + " select cannot be a " +
                                 valueTypeName(value->type));

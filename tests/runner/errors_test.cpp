@@ -70,6 +70,8 @@ const ErrorCase kErrorCases[] = {
     {"FunctionParameterCount", "a = f(1, 2)\nfunction f(x)\nendfunction x\n", false, 1, 5, "takes 1 parameter, not 2"},
     {"UnknownField", "type t\nx as float\nendtype\np as t\np.y = 1\n", false, 5, 3, "has no field y"},
     {"FunctionNameWithHash", "function half#(x#)\nendfunction x#\n", false, 1, 10, "cannot end in #"},
+    {"CaseOfAVariable", "v = 2\nselect 2\ncase v\nendcase\nendselect\n", false, 3, 6, "a case needs a number or a string"},
+    {"EndfunctionOfAnExpression", "a = f(1)\nfunction f(n)\nendfunction n + 1\n", false, 3, 13, "endfunction gives a single variable"},
     {"CaseOutsideSelect", "case 1\n", false, 1, 1, "case outside a select"},
     {"SelectWithoutEndselect", "select 1\ncase 1\nendcase\n", false, 1, 1, "select has no endselect"},
     {"ConstantWithSuffix", "#constant n$ \"a\"\n", false, 1, 11, "plain word"},

@@ -120,9 +120,12 @@ const PrintCase kPrintCases[] = {
      "print array count(e())\narray insert at bottom e()\ne() = 42\nprint array count(e()); \" \"; e(0)\n"
      "undim a()\ndim a(1)\nprint a(1)\ndim b(2, 3)\nprint array count(b())",
      "3 8\n-1\n0 42\n0\n11\n"},
+    {"ExitfunctionTakesAnExpression", "print f(2); f(-1)\nfunction f(n)\nif n > 0 then exitfunction n + 1\nendfunction -1\n", "3-1\n"},
     {"RecursionFromInsideALoop",
      "print tree(3)\nfunction tree(depth)\nn = 1\nif depth > 0\nfor i = 1 to 2\nn = n + tree(depth - 1)\nnext i\nendif\nendfunction n\n",
      "15\n"},
+    {"ReservedWordsWithASuffixAreNames", "box# = 1.5 : text$ = \"a\" : object = 2 : camera = 3 : print box#; text$; object; camera",
+     "1.5a23\n"},
     {"LineComments", "// a note\nprint 1 // after\nprint 2", "1\n2\n"},
 };
 
