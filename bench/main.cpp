@@ -11,6 +11,15 @@ namespace {
 
 using bench::RunResult;
 
+bench::TerrainResult medianTerrain(bench::TerrainResult (*run)()) {
+    std::vector<bench::TerrainResult> runs;
+    for (int i = 0; i < 3; ++i) runs.push_back(run());
+    std::sort(runs.begin(), runs.end(), [](const bench::TerrainResult& a, const bench::TerrainResult& b) {
+        return a.meanStepMs < b.meanStepMs;
+    });
+    return runs[1];
+}
+
 bench::ChainResult medianChain(bench::ChainResult (*run)()) {
     std::vector<bench::ChainResult> runs;
     for (int i = 0; i < 3; ++i) runs.push_back(run());
@@ -112,6 +121,22 @@ int main() {
     std::printf("  %-22s %12.4f %12.4f\n", "top height error (m)", std::fabs(ours.lastY - top),
                 std::fabs(bullet.lastY - top));
     std::printf("  %-22s %12d %12d\n\n", "awake at the end", ours.awakeBodies, bullet.awakeBodies);
+
+    bench::TerrainResult terrain = medianTerrain(bench::runKwzTerrain);
+    bench::TerrainResult bulletTerrain = medianTerrain(bench::runBulletTerrain);
+    std::printf("S3 terrain (%d spheres on %d triangles; Bullet: btBvhTriangleMeshShape)\n", bench::kTerrainSpheres,
+                2 * bench::kTerrainCells * bench::kTerrainCells);
+    std::printf("  %-22s %12s %12s %10s\n", "", "KWZ", "Bullet", "KWZ/Bullet");
+    std::printf("  %-22s %12.3f %12.3f %10.2f\n", "mean step (ms)", terrain.meanStepMs, bulletTerrain.meanStepMs,
+                ratio(terrain.meanStepMs, bulletTerrain.meanStepMs));
+    std::printf("  %-22s %12.3f %12.3f %10.2f\n", "max step (ms)", terrain.maxStepMs, bulletTerrain.maxStepMs,
+                ratio(terrain.maxStepMs, bulletTerrain.maxStepMs));
+    std::printf("  %-22s %12.3f %12.3f %10.2f\n", "mesh build (ms)", terrain.buildMs, bulletTerrain.buildMs,
+                ratio(terrain.buildMs, bulletTerrain.buildMs));
+    std::printf("  %-22s %12.3f %12s %10s\n", "stored mesh load (ms)", terrain.loadMs, "-", "-");
+    std::printf("  %-22s %12.1f\n", "KWZ build / load", ratio(terrain.buildMs, terrain.loadMs));
+    std::printf("  %-22s %12d %12d\n", "awake at the end", terrain.awakeBodies, bulletTerrain.awakeBodies);
+    std::printf("  %-22s %12d %12d\n\n", "fallen through", terrain.fallenThrough, bulletTerrain.fallenThrough);
 
     bench::ChainResult chain = medianChain(bench::runKwzChain);
     bench::ChainResult bulletChain = medianChain(bench::runBulletChain);

@@ -1,6 +1,7 @@
 // The --picture file: an SVG of the objects at the last frame in an
 // orthographic three-quarter view (from the front left, above), boxes and
-// spheres in their colours, each object's path as a faint line, and the
+// spheres in their colours, the faces of the engine's static triangle
+// meshes in grey behind them, each object's path as a faint line, and the
 // joints with their pivots and pins.
 #pragma once
 
@@ -27,6 +28,9 @@ class PictureRecorder {
 public:
     // Remembers where every object is, for the paths.
     void addFrame(const std::vector<ObjectState>& scene);
+    // The tree faces to draw (nine floats each, world space): the last
+    // non-empty set given, so a world destroyed at the end still shows.
+    void setTreeFaces(std::vector<float> faces);
     // The picture of scene (the objects as they stand at the end) with the
     // paths recorded so far and the joints.
     std::string render(const std::vector<ObjectState>& scene, int frame,
@@ -44,6 +48,7 @@ private:
         int skipped = 0;
     };
     std::map<int, Path> paths_;
+    std::vector<float> treeFaces_;
 };
 
 bool writeTextFile(const std::string& path, const std::string& text);

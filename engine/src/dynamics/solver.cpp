@@ -17,10 +17,47 @@ constexpr float kBlockTurn = 0.2f;
 
 float clampImpulse(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 
+inline float velocityAlong(const SolverRow& row, const SolverBody& a, const SolverBody& b) {
+    return dot(row.linear, b.velocity - a.velocity) + dot(row.angularA, a.omega) + dot(row.angularB, b.omega);
+}
+
+struct RowBias {
+    float bias = 0.0f;
+    float massScale = 1.0f;
+    float impulseScale = 0.0f;
+};
+
+// The bias and softness of a row at the present displacement.
+inline RowBias rowBias(const SolverRow& row, const SolverBody& a, const SolverBody& b, float invH, float maxPushSpeed,
+                       bool useBias) {
+    RowBias r;
+    // Projected rows correct their error by moving the bodies instead.
+    if (!row.hasPositionError || row.projected) return r;
+    float c = row.positionError + dot(row.linear, b.deltaPosition - a.deltaPosition) +
+              dot(row.angularA, a.deltaRotation) + dot(row.angularB, b.deltaRotation);
+    // Errors within the slop are left alone: the row is then a plain
+    // rigid velocity constraint. Unilateral rows only push out.
+    float error = 0.0f;
+    if (c > row.allowedError) {
+        error = c - row.allowedError;
+    } else if (c < -row.allowedError) {
+        error = c + row.allowedError;
+    }
+    if (row.speculative && c > 0.0f) {
+        r.bias = c * invH;
+    } else if (useBias && error != 0.0f) {
+        float bias = row.softness.biasRate * error;
+        r.bias = bias < -maxPushSpeed ? -maxPushSpeed : (bias > maxPushSpeed ? maxPushSpeed : bias);
+        r.massScale = row.softness.massScale;
+        r.impulseScale = row.softness.impulseScale;
+    }
+    return r;
+}
+
 // Moves the two bodies along count rows by amounts[k] each: impulses on the
 // velocities, or displacements on the placement (linear, angular members).
-void pushBodies(const SolverRow* rows, int count, const Vec3& amounts, SolverBody& a, SolverBody& b,
-                Vec3 SolverBody::*linear, Vec3 SolverBody::*angular) {
+template <Vec3 SolverBody::*linear, Vec3 SolverBody::*angular>
+inline void pushBodies(const SolverRow* rows, int count, const Vec3& amounts, SolverBody& a, SolverBody& b) {
     Vec3 push, turnA, turnB;
     for (int k = 0; k < count; ++k) {
         push += rows[k].linear * amounts[k];
@@ -172,12 +209,8 @@ void Solver::refreshRow(int i, const SolverRow& geometry) {
     }
 }
 
-float Solver::rowVelocity(const SolverRow& row, const SolverBody& a, const SolverBody& b) const {
-    return dot(row.linear, b.velocity - a.velocity) + dot(row.angularA, a.omega) + dot(row.angularB, b.omega);
-}
-
 float Solver::rowVelocity(const SolverRow& row) const {
-    return rowVelocity(row, bodies_[row.bodyA], bodies_[row.bodyB]);
+    return velocityAlong(row, bodies_[row.bodyA], bodies_[row.bodyB]);
 }
 
 void Solver::setRowFromDescriptor(SolverRow& row, const RowDescriptor& d, float dt, int subSteps) const {
@@ -227,40 +260,12 @@ void Solver::warmStart() {
             const RowBlock& block = blocks_[row.block];
             Vec3 impulses;
             for (int k = 0; k < block.size; ++k) impulses[k] = rows_[block.first + k].impulse;
-            pushBodies(&row, block.size, impulses, bodies_[row.bodyA], bodies_[row.bodyB], &SolverBody::velocity,
-                       &SolverBody::omega);
+            pushBodies<&SolverBody::velocity, &SolverBody::omega>(&row, block.size, impulses, bodies_[row.bodyA], bodies_[row.bodyB]);
             i += block.size - 1;
             continue;
         }
         if (row.impulse != 0.0f) applyImpulse(row, row.impulse);
     }
-}
-
-// The bias and softness of a row at the present displacement.
-Solver::RowBias Solver::rowBias(const SolverRow& row, const SolverBody& a, const SolverBody& b, float invH,
-                                float maxPushSpeed, bool useBias) const {
-    RowBias r;
-    // Projected rows correct their error by moving the bodies instead.
-    if (!row.hasPositionError || row.projected) return r;
-    float c = row.positionError + dot(row.linear, b.deltaPosition - a.deltaPosition) +
-              dot(row.angularA, a.deltaRotation) + dot(row.angularB, b.deltaRotation);
-    // Errors within the slop are left alone: the row is then a plain
-    // rigid velocity constraint. Unilateral rows only push out.
-    float error = 0.0f;
-    if (c > row.allowedError) {
-        error = c - row.allowedError;
-    } else if (c < -row.allowedError) {
-        error = c + row.allowedError;
-    }
-    if (row.speculative && c > 0.0f) {
-        r.bias = c * invH;
-    } else if (useBias && error != 0.0f) {
-        float bias = row.softness.biasRate * error;
-        r.bias = bias < -maxPushSpeed ? -maxPushSpeed : (bias > maxPushSpeed ? maxPushSpeed : bias);
-        r.massScale = row.softness.massScale;
-        r.impulseScale = row.softness.impulseScale;
-    }
-    return r;
 }
 
 void Solver::solveBlock(const RowBlock& block, float invH, float maxPushSpeed, bool useBias) {
@@ -286,7 +291,7 @@ void Solver::solveBlock(const RowBlock& block, float invH, float maxPushSpeed, b
     }
     Vec3 delta = block.inverseMass * rhs * -massScale - accumulated * impulseScale;
     for (int k = 0; k < block.size; ++k) rows[k].impulse += delta[k];
-    pushBodies(rows, block.size, delta, a, b, &SolverBody::velocity, &SolverBody::omega);
+    pushBodies<&SolverBody::velocity, &SolverBody::omega>(rows, block.size, delta, a, b);
 }
 
 float Solver::rowError(const SolverRow& row) const {
@@ -298,8 +303,7 @@ float Solver::rowError(const SolverRow& row) const {
 
 void Solver::applyDisplacement(const SolverRow& row, float amount) {
     Vec3 amounts{amount, 0.0f, 0.0f};
-    pushBodies(&row, 1, amounts, bodies_[row.bodyA], bodies_[row.bodyB], &SolverBody::deltaPosition,
-               &SolverBody::deltaRotation);
+    pushBodies<&SolverBody::deltaPosition, &SolverBody::deltaRotation>(&row, 1, amounts, bodies_[row.bodyA], bodies_[row.bodyB]);
 }
 
 void Solver::projectPositions() {
@@ -321,7 +325,7 @@ void Solver::projectPositions() {
                            dot(r.angularB, b.deltaRotation);
             }
             Vec3 amount = block.inverseMass * error * -1.0f;
-            pushBodies(blockRows, block.size, amount, a, b, &SolverBody::deltaPosition, &SolverBody::deltaRotation);
+            pushBodies<&SolverBody::deltaPosition, &SolverBody::deltaRotation>(blockRows, block.size, amount, a, b);
             i += block.size - 1;
             continue;
         }
@@ -333,6 +337,8 @@ void Solver::solveRows(float invH, float maxPushSpeed, bool useBias, bool skipPr
     const int n = rows_.size();
     SolverRow* rows = rows_.data();
     SolverBody* bodies = bodies_.data();
+    int summedFirst = -1;
+    float normalSum = 0.0f;
     for (int i = 0; i < n; ++i) {
         SolverRow& row = rows[i];
         if (row.block >= 0) {
@@ -343,13 +349,18 @@ void Solver::solveRows(float invH, float maxPushSpeed, bool useBias, bool skipPr
         }
         SolverBody& a = bodies[row.bodyA];
         SolverBody& b = bodies[row.bodyB];
-        float jv = rowVelocity(row, a, b);
+        float jv = velocityAlong(row, a, b);
         RowBias r = rowBias(row, a, b, invH, maxPushSpeed, useBias);
         float low = row.lower, high = row.upper;
         if (row.normalCount > 0) {
-            float normal = 0.0f;
-            for (int k = 0; k < row.normalCount; ++k) normal += rows[row.normalFirst + k].impulse;
-            high = row.frictionCoefficient * normal;
+            // The friction rows of a contact follow its normal rows, so
+            // their sum is taken once for all of them.
+            if (row.normalFirst != summedFirst) {
+                summedFirst = row.normalFirst;
+                normalSum = 0.0f;
+                for (int k = 0; k < row.normalCount; ++k) normalSum += rows[row.normalFirst + k].impulse;
+            }
+            high = row.frictionCoefficient * normalSum;
             low = -high;
         }
         float delta =

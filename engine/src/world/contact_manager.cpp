@@ -13,13 +13,6 @@ namespace engine {
 
 namespace {
 
-bool contactExists(const Body* a, const Body* b) {
-    for (const ContactEdge* e = a->contacts; e; e = e->next) {
-        if (e->other == b) return true;
-    }
-    return false;
-}
-
 // The point of the last sub-step that continues p: the one with the same
 // feature id, else the nearest within kWarmStartDistance. Where two features
 // meet exactly (equal boxes stacked edge to edge) the clipper may name the
@@ -114,14 +107,25 @@ bool canCollide(World& world, const Body* a, const Body* b) {
 }  // namespace
 
 ContactManager::ContactManager(Allocator* allocator)
-    : pool_(allocator), smallBlocks_(allocator), largeBlocks_(allocator), contacts_(allocator), active_(allocator) {}
+    : pool_(allocator),
+      smallBlocks_(allocator),
+      largeBlocks_(allocator),
+      contacts_(allocator),
+      active_(allocator),
+      activeBodies_(allocator),
+      bodies_(allocator),
+      pairs_(allocator) {}
 
 ContactManager::~ContactManager() { destroyAll(); }
 
 Contact* ContactManager::create(Body* a, Body* b) {
     if (b->serial < a->serial) std::swap(a, b);
+    if (!pairs_.insert(a->serial, b->serial)) return nullptr;
     Contact* c = pool_.create();
-    if (!c) return nullptr;
+    if (!c) {
+        pairs_.erase(a->serial, b->serial);
+        return nullptr;
+    }
     c->bodyA = a;
     c->bodyB = b;
     c->edgeA.other = b;
@@ -130,11 +134,13 @@ Contact* ContactManager::create(Body* a, Body* b) {
     c->edgeB.contact = c;
     pushEdge(a->contacts, &c->edgeA);
     pushEdge(b->contacts, &c->edgeB);
+    activeValid_ = false;
     c->index = contacts_.size();
     contacts_.push_back(c);
     if (contacts_.size() != c->index + 1) {
         removeEdge(a->contacts, &c->edgeA);
         removeEdge(b->contacts, &c->edgeB);
+        pairs_.erase(a->serial, b->serial);
         pool_.destroy(c);
         return nullptr;
     }
@@ -142,7 +148,9 @@ Contact* ContactManager::create(Body* a, Body* b) {
 }
 
 void ContactManager::destroy(Contact* c) {
+    activeValid_ = false;
     releasePoints(*c);
+    pairs_.erase(c->bodyA->serial, c->bodyB->serial);
     removeEdge(c->bodyA->contacts, &c->edgeA);
     removeEdge(c->bodyB->contacts, &c->edgeB);
     int index = c->index;
@@ -199,16 +207,32 @@ void ContactManager::releasePoints(Contact& c) {
 }
 
 void ContactManager::collectActive(World& world) {
-    active_.clear();
-    ++stamp_;
+    // The list follows from the simulated bodies (in world order) and their
+    // contact lists alone: while neither changed, the last one stands.
+    bodies_.clear();
+    int simulated = 0;
     for (Body* body : world.bodies) {
         if (!body->isSimulated()) continue;
+        bodies_.push_back(body);
+        ++simulated;
+    }
+    bool same = activeValid_ && bodies_.size() == simulated && bodies_.size() == activeBodies_.size();
+    for (int i = 0; same && i < simulated; ++i) same = bodies_[i] == activeBodies_[i];
+    if (same) return;
+    std::swap(bodies_, activeBodies_);
+    active_.clear();
+    ++stamp_;
+    int listed = 0;
+    for (Body* body : activeBodies_) {
         for (ContactEdge* e = body->contacts; e; e = e->next) {
             if (e->contact->activeStamp == stamp_) continue;
             e->contact->activeStamp = stamp_;
             active_.push_back(e->contact);
+            ++listed;
         }
     }
+    // A list cut short by memory is made again next time.
+    activeValid_ = activeBodies_.size() == simulated && active_.size() == listed;
 }
 
 void ContactManager::findNewPairs(World& world) {
@@ -219,7 +243,9 @@ void ContactManager::findNewPairs(World& world) {
         if (body->proxyId < 0 || body->destroyed) continue;
         bp.query(bp.fatAabb(body->proxyId), [&](int id) {
             Body* other = static_cast<Body*>(bp.userData(id));
-            if (canCollide(world, body, other) && !contactExists(body, other)) create(body, other);
+            // A moved proxy still to come finds this one itself.
+            if (other->proxyMoved && !other->destroyed && other->proxyId >= 0) return true;
+            if (canCollide(world, body, other) && !pairs_.contains(body->serial, other->serial)) create(body, other);
             return true;
         });
     }
@@ -227,6 +253,7 @@ void ContactManager::findNewPairs(World& world) {
 
 void ContactManager::update(World& world, float dt) {
     collectActive(world);
+    const bool valid = activeValid_;
     BroadPhase& bp = world.broadPhase;
     int kept = 0;
     for (int i = 0; i < active_.size(); ++i) {
@@ -241,6 +268,9 @@ void ContactManager::update(World& world, float dt) {
         active_[kept++] = c;
     }
     active_.resize(kept);
+    // Without the ended contacts the list is the one collectActive would
+    // make now.
+    activeValid_ = valid;
 }
 
 void ContactManager::collidePair(World& world, Contact& c, float dt) {

@@ -8,6 +8,7 @@
 
 #include "collision/broadphase.h"
 #include "core/memory.h"
+#include "core/pair_set.h"
 #include "core/pool.h"
 #include "core/settings.h"
 #include "world/contact.h"
@@ -23,13 +24,16 @@ public:
     ContactManager(const ContactManager&) = delete;
     ContactManager& operator=(const ContactManager&) = delete;
 
-    // New contacts for the proxies that were re-inserted in the broadphase.
+    // New contacts for the proxies that were re-inserted in the broadphase;
+    // a pair of two such proxies is taken up by the second of them.
     void findNewPairs(World& world);
     // Lists the active contacts, then runs the narrowphase on them and ends
     // those whose fat boxes no longer overlap. Velocities must already hold
     // the forces of this sub-step (the point speeds are measured here).
     void update(World& world, float dt);
-    // The contacts with a simulated body, each once, in a fixed order.
+    // The contacts with a simulated body, each once, in a fixed order: kept
+    // from step to step while no contact comes or goes and the same bodies
+    // are simulated.
     void collectActive(World& world);
     int activeCount() const { return active_.size(); }
     Contact* active(int i) { return active_[i]; }
@@ -65,6 +69,12 @@ private:
     Pool<LargeBlock> largeBlocks_;
     Array<Contact*> contacts_;
     Array<Contact*> active_;
+    // The simulated bodies active_ was listed from, whether it still holds,
+    // and the scratch list of collectActive.
+    Array<Body*> activeBodies_;
+    bool activeValid_ = false;
+    Array<Body*> bodies_;
+    PairSet pairs_;  // the serials of every contact's two bodies
     ContactPointState fresh_[kMaxPairPoints];  // scratch of collidePair
     uint32_t stamp_ = 0;
 };
