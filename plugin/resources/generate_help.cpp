@@ -233,7 +233,9 @@ const char* kStyle =
     "table{border-collapse:collapse}td,th{border:1px solid #ccc;padding:3px 6px;text-align:left}</style>";
 
 std::string pageStart(const std::string& title) {
-    return "<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + escape(title) + "</title>\n" + kStyle +
+    // Standards mode: the editor's embedded browser shows SVG pictures only there.
+    return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta http-equiv=\"X-UA-Compatible\" content=\"IE=edge\">\n<title>" + escape(title) + "</title>\n" + kStyle +
            "\n</head>\n<body>\n<h1>" + escape(title) + "</h1>\n";
 }
 
