@@ -5,11 +5,20 @@
 #include <cstdio>
 #include <vector>
 
+#include "ragdoll_pile.h"
 #include "scenes.h"
 
 namespace {
 
 using bench::RunResult;
+
+template <typename Result>
+Result medianOf3(Result (*run)()) {
+    std::vector<Result> runs;
+    for (int i = 0; i < 3; ++i) runs.push_back(run());
+    std::sort(runs.begin(), runs.end(), [](const Result& a, const Result& b) { return a.meanStepMs < b.meanStepMs; });
+    return runs[1];
+}
 
 RunResult medianRun(RunResult (*run)(const bench::Scene&), const bench::Scene& scene) {
     std::vector<RunResult> runs;
@@ -54,6 +63,21 @@ int main() {
     std::printf("  %-22s %12.4f %12.4f\n", "top drift (m)", drift(ours), drift(bullet));
     std::printf("  %-22s %12.4f %12.4f\n", "top height error (m)", std::fabs(ours.lastY - top),
                 std::fabs(bullet.lastY - top));
-    std::printf("  %-22s %12d %12d\n", "awake at the end", ours.awakeBodies, bullet.awakeBodies);
+    std::printf("  %-22s %12d %12d\n\n", "awake at the end", ours.awakeBodies, bullet.awakeBodies);
+
+    bench::RagDollPileResult dolls = medianOf3(bench::runKwzRagDollPile);
+    bench::RagDollPileResult bulletDolls = medianOf3(bench::runBulletRagDollPile);
+    std::printf("S3 rag-doll pile (%d figures of %d bones, %d steps)\n", figure::kPileFigures, figure::kBoneCount,
+                bench::kRagDollSteps);
+    std::printf("  %-26s %12s %12s %10s\n", "", "KWZ", "Bullet", "KWZ/Bullet");
+    std::printf("  %-26s %12.3f %12.3f %10.2f\n", "mean step (ms)", dolls.meanStepMs, bulletDolls.meanStepMs,
+                ratio(dolls.meanStepMs, bulletDolls.meanStepMs));
+    std::printf("  %-26s %12.3f %12.3f %10.2f\n", "max step (ms)", dolls.maxStepMs, bulletDolls.maxStepMs,
+                ratio(dolls.maxStepMs, bulletDolls.maxStepMs));
+    std::printf("  %-26s %12.5f %12.5f %10.3f\n", "max joint separation (/len)", dolls.maxSeparation,
+                bulletDolls.maxSeparation, ratio(dolls.maxSeparation, bulletDolls.maxSeparation));
+    std::printf("  %-26s %12.3f %12.3f\n", "max bone speed (m/s)", dolls.maxBoneSpeed, bulletDolls.maxBoneSpeed);
+    std::printf("  %-26s %12.4f %12.4f\n", "fastest bone at end (m/s)", dolls.speedAtEnd, bulletDolls.speedAtEnd);
+    std::printf("  %-26s %12d %12d\n", "awake bones at the end", dolls.awakeBones, bulletDolls.awakeBones);
     return 0;
 }
