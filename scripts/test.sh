@@ -9,10 +9,14 @@ jobs="$(nproc)"
 cmake --preset native -DKWZ_WINDOWS_RUNNER= >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
+# The whole native suite again under AddressSanitizer and UBSan, then a
+# minute of the command-sequence fuzzer from its committed corpus (a failing
+# input is left in build/sanitize/fuzz, replayable as a corpus folder).
 cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j"$jobs" --target plugin_tests engine_tests
-./build/sanitize/tests/plugin/plugin_tests --gtest_brief=1
-./build/sanitize/tests/engine/engine_tests --gtest_brief=1
+cmake --build --preset sanitize -j"$jobs"
+ctest --preset sanitize -j"$jobs"
+mkdir -p build/sanitize/fuzz
+./build/sanitize/tests/fuzz/command_fuzz --seconds 60 --artifacts build/sanitize/fuzz tests/fuzz/corpus
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
 ctest --preset windows -j"$jobs"

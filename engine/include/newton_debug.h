@@ -22,6 +22,14 @@ NEWTON_API int NewtonGetViolationCount(void);
  * the engine from the caller's own arithmetic, not from a misuse of the API. */
 NEWTON_API NewtonViolationHook NewtonSetRejectedInputHook(NewtonViolationHook hook);
 
+/* Over every live world: the worlds, their bodies not yet destroyed, and
+ * those of them whose position, rotation, velocity or angular velocity
+ * holds a NaN or an infinity (never more than zero: the fuzz and soak
+ * oracles). */
+NEWTON_API int NewtonDebugWorldCount(void);
+NEWTON_API int NewtonDebugBodyCount(void);
+NEWTON_API int NewtonDebugNonFiniteBodyCount(void);
+
 #ifdef __cplusplus
 }
 #endif

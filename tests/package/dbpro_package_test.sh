@@ -4,6 +4,7 @@
 # finds KWZ.dll in Compiler/plugins-user where the zip put it, runs the .exe
 # with the zip's Newton.dll beside it, as the install text tells a user, and
 # checks what the program wrote: the version and where the box came to rest.
+# Then it checks that Newton.dll beside KWZ.dll in plugins-user is not enough.
 #   dbpro_package_test.sh KWZ-<version>.zip
 # DBPro is looked for in $KWZ_DBPRO, else in ../shared/dbpro beside the
 # repository; without it the test is skipped, saying so.
@@ -42,4 +43,13 @@ awk -v got="$reported_version" -v want="$version" 'BEGIN { exit !(got != "" && g
 # A box of side 2 rests on a slab whose top is y = 0: its centre at y = 1.
 awk -v y="$rest_y" 'BEGIN { exit !(y != "" && y - 1 < 0.02 && 1 - y < 0.02) }' ||
   fail "the box rests at y = '$rest_y', not within 0.02 of 1"
-echo "PASSED: KWZ $version built and ran in DBPro; the box rests at y = $rest_y"
+
+# Why the zip does not put Newton.dll beside KWZ.dll: a game loads KWZ.dll from
+# its own temporary copy, and Windows does not look in plugins-user for the
+# engine, so the same program without Newton.dll beside its .exe never starts.
+cp "$engine" "$root/Install/Compiler/plugins-user/"
+status=0
+RUN_TIMEOUT=10 bash "$dbpro/run.sh" "$root" - "$here/resting_box.dba" out.txt >/dev/null 2>&1 || status=$?
+rm "$root/Install/Compiler/plugins-user/Newton.dll"
+[ "$status" -eq 3 ] || fail "with Newton.dll only in plugins-user run.sh gave $status, not 3 (the game did not stop)"
+echo "PASSED: KWZ $version built and ran in DBPro; the box rests at y = $rest_y; without Newton.dll beside the .exe it does not start"

@@ -162,6 +162,9 @@ TEST(ErrorsTest, OverwrittenStringsDoNotCountTowardTheMemoryBound) {
 // When memory runs out below the machine's own bounds (here an address-space
 // limit of 100 MB), the runner still ends with status 2 and says why.
 TEST(ErrorsTest, RunningOutOfMemoryEndsWithStatusTwo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory beyond the address-space limit";
+#endif
     std::string path = kwzrun_test::scratchDirectory() + "/out_of_memory.dba";
     std::ofstream(path, std::ios::binary) << longString(10) << "dim a$(200)\nfor i = 0 to 200 : a$(i) = s$ : next i\n";
     kwzrun_test::RunResult run = kwzrun_test::runProgramFile(

@@ -40,16 +40,19 @@ float supportRadius(const Box& box, const Vec3& direction) {
            box.half.z * std::fabs(dot(box.axis(2), direction));
 }
 
-// Keeps the part of the polygon where dot(normal, x) <= offset.
+// Keeps the part of the polygon where dot(normal, x) <= offset, in at most
+// kMaxClipVertices vertices: rounding can make a face lying almost on the
+// plane zigzag across it and yield more than a convex polygon could; the
+// extra ones are dropped.
 int clipByPlane(const ClipVertex* in, int count, const Vec3& normal, float offset, uint32_t plane, ClipVertex* out) {
     int kept = 0;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < count && kept < kMaxClipVertices; ++k) {
         const ClipVertex& a = in[k];
         const ClipVertex& b = in[k + 1 == count ? 0 : k + 1];
         float da = dot(normal, a.position) - offset;
         float db = dot(normal, b.position) - offset;
         if (da <= 0.0f) out[kept++] = a;
-        if ((da <= 0.0f) != (db <= 0.0f)) {
+        if ((da <= 0.0f) != (db <= 0.0f) && kept < kMaxClipVertices) {
             Vec3 cut = a.position + (b.position - a.position) * (da / (da - db));
             uint32_t code = 16u + 4u * a.edge + plane;
             // Leaving: the new edge runs along the plane. Entering: it runs

@@ -29,6 +29,19 @@ constexpr int kMaxConvexContacts = 4;
 // resting boxes on the same, stable face contact from step to step.
 constexpr float kAxisPreferenceTolerance = 0.005f;
 
+// Triangle meshes. A face whose edges e1, e2 have |e1 x e2| at most
+// kMinTriangleSine * |e1| |e2| has no usable normal and is dropped. A shared
+// edge whose two face normals meet with a cosine of at least kFlatEdgeCosine
+// (5 degrees) counts as flat. Hierarchy leaves hold up to kBvhLeafTriangles
+// triangles; the surface-area build rates kBvhBins candidate splits per node.
+// A mesh holds at most kMaxMeshTriangles triangles, so a triangle index fits
+// the 24 bits of a contact feature id.
+constexpr float kMinTriangleSine = 1.0e-6f;
+constexpr float kFlatEdgeCosine = 0.996195f;
+constexpr int kBvhLeafTriangles = 4;
+constexpr int kBvhBins = 12;
+constexpr int kMaxMeshTriangles = (1 << 24) - 1;
+
 // ---- Dynamics --------------------------------------------------------------
 
 // World stepping. An update is split into equal sub-steps no longer than
@@ -102,6 +115,12 @@ constexpr float kMaxPushSpeed = 3.0f;
 // (at the default, a time constant of 0.1 s); the relax passes keep the
 // push-out from turning into a bounce.
 constexpr float kContactCorrectionRate = 10.0f;
+
+// Joint rows are rigid (they hold a load without giving), rebuilt from the
+// bodies' placement at every solver sub-step, and correct what error is
+// left at kJointCorrectionRate (1/s); the relax passes take the correction
+// speed out again, so a joint pulled apart closes without a kick.
+constexpr float kJointCorrectionRate = 20.0f;
 
 // Contacts closing slower than this (m/s) do not bounce, so resting bodies
 // do not hop on their own weight.

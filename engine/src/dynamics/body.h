@@ -14,8 +14,9 @@ struct NewtonBody;
 namespace engine {
 
 struct World;
-struct CollisionEntry;
+struct Shape;
 struct ContactEdge;
+struct JointEdge;
 
 using BodyDestructorCallback = void (*)(const NewtonBody*);
 using BodyForceCallback = void (*)(const NewtonBody*);
@@ -50,7 +51,10 @@ struct Body {
     Vec3 invInertia;  // 0 on axes of zero or negative inertia
     Mat33 invInertiaWorld = Mat33::zero();
 
-    CollisionEntry* collision = nullptr;
+    // The shape, and the API collision handle it was set through (the world
+    // keeps that entry alive while the body uses it).
+    const Shape* shape = nullptr;
+    uint32_t collisionHandle = 0;
     int proxyId = -1;
     Aabb aabb;  // world box of the shape at the current placement
 
@@ -81,6 +85,7 @@ struct Body {
     Vec3 updateStartOmega;          // still accelerating is not at rest
 
     ContactEdge* contacts = nullptr;
+    JointEdge* joints = nullptr;
     int solverIndex = 0;  // 0: the shared static body of the solver
     int island = -1;      // index among the simulated bodies while islands are built
 

@@ -5,7 +5,6 @@
 #include "collision/submerged.h"
 #include "core/settings.h"
 #include "dynamics/body.h"
-#include "world/world.h"
 
 namespace engine {
 
@@ -23,7 +22,7 @@ void addBuoyancyForce(Body& body, float density, float linearViscosity, float an
         return;
     }
 
-    const Shape* shape = body.collision->shape;
+    const Shape* shape = body.shape;
     Vec3 centroid;
     float volume = submergedVolume(shape, body.transform(), normal, plane[3], &centroid);
     float total = shapeVolume(shape);

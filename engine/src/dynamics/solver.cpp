@@ -23,12 +23,16 @@ Softness makeSoftness(float hertz, float dampingRatio, float correctionRate, flo
     return Softness{omega / a1, a2 * a3, a3};
 }
 
-Solver::Solver(Allocator* allocator) : bodies_(allocator), motions_(allocator), rows_(allocator) {}
+Solver::Solver(Allocator* allocator)
+    : bodies_(allocator), motions_(allocator), rows_(allocator), blocks_(allocator) {}
 
 void Solver::reset() {
     bodies_.clear();
     motions_.clear();
     rows_.clear();
+    blocks_.clear();
+    refresh_ = nullptr;
+    refreshContext_ = nullptr;
     bodies_.push_back(SolverBody{});
     motions_.push_back(SolverBodyMotion{});
 }
@@ -55,18 +59,78 @@ int Solver::addBody(const Body& body) {
     return index;
 }
 
-int Solver::addRow(const SolverRow& source) {
-    SolverRow row = source;
+float Solver::computeRowMass(SolverRow& row) const {
     row.angularMassA = motions_[row.bodyA].invInertia * row.angularA;
     row.angularMassB = motions_[row.bodyB].invInertia * row.angularB;
-    float k = (bodies_[row.bodyA].invMass + bodies_[row.bodyB].invMass) * dot(row.linear, row.linear) +
-              dot(row.angularA, row.angularMassA) + dot(row.angularB, row.angularMassB);
+    return (bodies_[row.bodyA].invMass + bodies_[row.bodyB].invMass) * dot(row.linear, row.linear) +
+           dot(row.angularA, row.angularMassA) + dot(row.angularB, row.angularMassB);
+}
+
+int Solver::addRow(const SolverRow& source) {
+    SolverRow row = source;
+    float k = computeRowMass(row);
     if (!(k > kMinRowMass)) return -1;
     row.effectiveMass = 1.0f / k;
     row.maxImpulse = 0.0f;
     int index = rows_.size();
     rows_.push_back(row);
     return rows_.size() == index + 1 ? index : -1;
+}
+
+bool Solver::computeBlockMass(RowBlock& block) const {
+    const SolverRow* rows = rows_.data() + block.first;
+    const float invMass = bodies_[rows[0].bodyA].invMass + bodies_[rows[0].bodyB].invMass;
+    Mat33 k;  // unused dimensions stay the identity
+    for (int i = 0; i < block.size; ++i) {
+        for (int j = 0; j < block.size; ++j) {
+            k.column(j)[i] = invMass * dot(rows[i].linear, rows[j].linear) + dot(rows[i].angularA, rows[j].angularMassA) +
+                             dot(rows[i].angularB, rows[j].angularMassB);
+        }
+    }
+    block.inverseMass = inverse(k);
+    return determinant(block.inverseMass) != 0.0f;
+}
+
+int Solver::addBlock(int first, int size) {
+    if (size < 2 || size > 3 || first < 0 || first + size > rows_.size()) return -1;
+    for (int k = 1; k < size; ++k) {
+        if (rows_[first + k].bodyA != rows_[first].bodyA || rows_[first + k].bodyB != rows_[first].bodyB) return -1;
+        if (rows_[first + k].hertz != rows_[first].hertz) return -1;
+    }
+    RowBlock block{first, size, Mat33::zero()};
+    if (!computeBlockMass(block)) return -1;
+    int index = blocks_.size();
+    blocks_.push_back(block);
+    if (blocks_.size() != index + 1) return -1;
+    for (int k = 0; k < size; ++k) rows_[first + k].block = index;
+    return index;
+}
+
+void Solver::refreshBlock(int index) {
+    RowBlock& block = blocks_[index];
+    if (computeBlockMass(block)) return;
+    // Turned singular: its rows go on one at a time.
+    for (int k = 0; k < block.size; ++k) rows_[block.first + k].block = -1;
+}
+
+void Solver::refreshRow(int i, const SolverRow& geometry) {
+    SolverRow& row = rows_[i];
+    SolverRow moved = row;
+    moved.linear = geometry.linear;
+    moved.angularA = geometry.angularA;
+    moved.angularB = geometry.angularB;
+    float k = computeRowMass(moved);
+    // A row turned to where it moves nothing keeps its last axes.
+    if (!(k > kMinRowMass)) return;
+    moved.effectiveMass = 1.0f / k;
+    if (moved.hasPositionError) {
+        const SolverBody& a = bodies_[moved.bodyA];
+        const SolverBody& b = bodies_[moved.bodyB];
+        float travelled = dot(moved.linear, b.deltaPosition - a.deltaPosition) + dot(moved.angularA, a.deltaRotation) +
+                          dot(moved.angularB, b.deltaRotation);
+        moved.positionError = geometry.positionError - travelled;
+    }
+    row = moved;
 }
 
 float Solver::rowVelocity(const SolverRow& row, const SolverBody& a, const SolverBody& b) const {
@@ -121,38 +185,72 @@ void Solver::warmStart() {
     }
 }
 
+// The bias and softness of a row at the present displacement.
+Solver::RowBias Solver::rowBias(const SolverRow& row, const SolverBody& a, const SolverBody& b, float invH,
+                                float maxPushSpeed, bool useBias) const {
+    RowBias r;
+    if (!row.hasPositionError) return r;
+    float c = row.positionError + dot(row.linear, b.deltaPosition - a.deltaPosition) +
+              dot(row.angularA, a.deltaRotation) + dot(row.angularB, b.deltaRotation);
+    // Errors within the slop are left alone: the row is then a plain
+    // rigid velocity constraint. Unilateral rows only push out.
+    float error = 0.0f;
+    if (c > row.allowedError) {
+        error = c - row.allowedError;
+    } else if (c < -row.allowedError) {
+        error = c + row.allowedError;
+    }
+    if (row.speculative && c > 0.0f) {
+        r.bias = c * invH;
+    } else if (useBias && error != 0.0f) {
+        float bias = row.softness.biasRate * error;
+        r.bias = bias < -maxPushSpeed ? -maxPushSpeed : (bias > maxPushSpeed ? maxPushSpeed : bias);
+        r.massScale = row.softness.massScale;
+        r.impulseScale = row.softness.impulseScale;
+    }
+    return r;
+}
+
+void Solver::solveBlock(const RowBlock& block, float invH, float maxPushSpeed, bool useBias) {
+    SolverRow* rows = rows_.data() + block.first;
+    SolverBody& a = bodies_[rows[0].bodyA];
+    SolverBody& b = bodies_[rows[0].bodyB];
+    Vec3 rhs, accumulated;
+    float massScale = 1.0f, impulseScale = 0.0f;
+    for (int k = 0; k < block.size; ++k) {
+        RowBias r = rowBias(rows[k], a, b, invH, maxPushSpeed, useBias);
+        rhs[k] = rowVelocity(rows[k], a, b) + r.bias - rows[k].velocityTarget;
+        accumulated[k] = rows[k].impulse;
+        // The rows of a block share their softness.
+        if (r.massScale != 1.0f) {
+            massScale = r.massScale;
+            impulseScale = r.impulseScale;
+        }
+    }
+    Vec3 delta = block.inverseMass * rhs * -massScale - accumulated * impulseScale;
+    for (int k = 0; k < block.size; ++k) {
+        if (delta[k] == 0.0f) continue;
+        rows[k].impulse += delta[k];
+        applyImpulse(rows[k], delta[k]);
+    }
+}
+
 void Solver::solveRows(float invH, float maxPushSpeed, bool useBias) {
     const int n = rows_.size();
     SolverRow* rows = rows_.data();
     SolverBody* bodies = bodies_.data();
     for (int i = 0; i < n; ++i) {
         SolverRow& row = rows[i];
+        if (row.block >= 0) {
+            const RowBlock& block = blocks_[row.block];
+            solveBlock(block, invH, maxPushSpeed, useBias);
+            i += block.size - 1;
+            continue;
+        }
         SolverBody& a = bodies[row.bodyA];
         SolverBody& b = bodies[row.bodyB];
         float jv = rowVelocity(row, a, b);
-        float bias = 0.0f;
-        float massScale = 1.0f;
-        float impulseScale = 0.0f;
-        if (row.hasPositionError) {
-            float c = row.positionError + dot(row.linear, b.deltaPosition - a.deltaPosition) +
-                      dot(row.angularA, a.deltaRotation) + dot(row.angularB, b.deltaRotation);
-            // Errors within the slop are left alone: the row is then a plain
-            // rigid velocity constraint. Unilateral rows only push out.
-            float error = 0.0f;
-            if (c > row.allowedError) {
-                error = c - row.allowedError;
-            } else if (c < -row.allowedError) {
-                error = c + row.allowedError;
-            }
-            if (row.speculative && c > 0.0f) {
-                bias = c * invH;
-            } else if (useBias && error != 0.0f) {
-                bias = row.softness.biasRate * error;
-                bias = bias < -maxPushSpeed ? -maxPushSpeed : (bias > maxPushSpeed ? maxPushSpeed : bias);
-                massScale = row.softness.massScale;
-                impulseScale = row.softness.impulseScale;
-            }
-        }
+        RowBias r = rowBias(row, a, b, invH, maxPushSpeed, useBias);
         float low = row.lower, high = row.upper;
         if (row.normalCount > 0) {
             float normal = 0.0f;
@@ -160,7 +258,8 @@ void Solver::solveRows(float invH, float maxPushSpeed, bool useBias) {
             high = row.frictionCoefficient * normal;
             low = -high;
         }
-        float delta = -row.effectiveMass * massScale * (jv + bias - row.velocityTarget) - impulseScale * row.impulse;
+        float delta =
+            -row.effectiveMass * r.massScale * (jv + r.bias - row.velocityTarget) - r.impulseScale * row.impulse;
         float total = clampImpulse(row.impulse + delta, low, high);
         delta = total - row.impulse;
         if (delta == 0.0f) continue;
@@ -199,6 +298,7 @@ void Solver::solve(float dt, const SolverSettings& settings) {
     integrateVelocities(dt, false);
     integratePositions(dt, false);
     for (int s = 0; s < subSteps; ++s) {
+        if (refresh_ && s > 0) refresh_(refreshContext_, *this);
         integrateVelocities(h, true);
         warmStart();
         solveRows(invH, settings.maxPushSpeed, true);

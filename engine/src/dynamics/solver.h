@@ -47,6 +47,10 @@ struct SolverSettings {
     float restitutionThreshold;   // m/s
 };
 
+class Solver;
+// Rebuilds rows from the bodies' placements in the solve (see refreshRow).
+using RowRefresh = void (*)(void* context, Solver& solver);
+
 class Solver {
 public:
     explicit Solver(Allocator* allocator);
@@ -65,6 +69,22 @@ public:
     // impulse bounds per sub-step.
     void setRowFromDescriptor(SolverRow& row, const RowDescriptor& d, float dt, int subSteps) const;
     float rowVelocity(const SolverRow& row) const;
+    // Called before every solver sub-step but the first; null for none.
+    void setRowRefresh(RowRefresh refresh, void* context) {
+        refresh_ = refresh;
+        refreshContext_ = context;
+    }
+    // Takes a rebuilt Jacobian for row i, and its position error measured
+    // now (kept as the error at the start of the step, as the solve reads it).
+    void refreshRow(int i, const SolverRow& geometry);
+    // Rows [first, first + size) (2 or 3, bilateral, one pair of bodies,
+    // one softness) are solved together through their 3x3 effective mass:
+    // a point held by three rows is then exact in one pass however the
+    // inertia couples its axes. Returns the block index, -1 when they stay
+    // single rows.
+    int addBlock(int first, int size);
+    // After refreshRow of a block's rows.
+    void refreshBlock(int block);
 
     void solve(float dt, const SolverSettings& settings);
 
@@ -81,11 +101,30 @@ private:
     void solveRows(float invH, float maxPushSpeed, bool useBias);
     void applyRestitution(float threshold);
     void applyImpulse(const SolverRow& row, float impulse);
+    // Fills the row's angular masses; returns J M^-1 J^T.
+    float computeRowMass(SolverRow& row) const;
+    struct RowBlock {
+        int first;
+        int size;
+        Mat33 inverseMass;
+    };
+    struct RowBias {
+        float bias = 0.0f;
+        float massScale = 1.0f;
+        float impulseScale = 0.0f;
+    };
+    RowBias rowBias(const SolverRow& row, const SolverBody& a, const SolverBody& b, float invH, float maxPushSpeed,
+                    bool useBias) const;
+    bool computeBlockMass(RowBlock& block) const;
+    void solveBlock(const RowBlock& block, float invH, float maxPushSpeed, bool useBias);
     float rowVelocity(const SolverRow& row, const SolverBody& a, const SolverBody& b) const;
 
     Array<SolverBody> bodies_;
     Array<SolverBodyMotion> motions_;
     Array<SolverRow> rows_;
+    Array<RowBlock> blocks_;
+    RowRefresh refresh_ = nullptr;
+    void* refreshContext_ = nullptr;
 };
 
 }  // namespace engine

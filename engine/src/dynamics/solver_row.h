@@ -64,6 +64,7 @@ struct SolverRow {
     float restitution = 0.0f;
     float relativeVelocity = 0.0f;
 
+    int block = -1;           // solved with its block's rows (Solver::addBlock)
     float impulse = 0.0f;     // per sub-step, accumulated, warm-started
     float maxImpulse = 0.0f;  // largest impulse of the step (did it touch?)
     Softness softness;        // filled by the solver

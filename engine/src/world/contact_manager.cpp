@@ -3,25 +3,14 @@
 #include <utility>
 
 #include "collision/narrowphase.h"
+#include "core/edge_list.h"
 #include "core/settings.h"
+#include "world/constraint_graph.h"
 #include "world/world.h"
 
 namespace engine {
 
 namespace {
-
-void linkEdge(Body* body, ContactEdge* edge) {
-    edge->prev = nullptr;
-    edge->next = body->contacts;
-    if (body->contacts) body->contacts->prev = edge;
-    body->contacts = edge;
-}
-
-void unlinkEdge(Body* body, ContactEdge* edge) {
-    if (edge->prev) edge->prev->next = edge->next;
-    if (edge->next) edge->next->prev = edge->prev;
-    if (body->contacts == edge) body->contacts = edge->next;
-}
 
 bool contactExists(const Body* a, const Body* b) {
     for (const ContactEdge* e = a->contacts; e; e = e->next) {
@@ -68,7 +57,7 @@ int collideAhead(const Body& a, const Body& b, float dt, ContactPoint* out) {
     if (!overlaps(expand(a.aabb, kContactMargin + reach), b.aabb)) return 0;
     Transform moved = b.transform();
     moved.position += ahead;
-    int n = collide(a.collision->shape, a.transform(), b.collision->shape, moved, out, kMaxPairPoints);
+    int n = collide(a.shape, a.transform(), b.shape, moved, out, kMaxPairPoints);
     int kept = 0;
     for (int k = 0; k < n; ++k) {
         ContactPoint p = out[k];
@@ -82,9 +71,10 @@ int collideAhead(const Body& a, const Body& b, float dt, ContactPoint* out) {
     return kept;
 }
 
-bool canCollide(const Body* a, const Body* b) {
+bool canCollide(World& world, const Body* a, const Body* b) {
     if (a == b || a->destroyed || b->destroyed) return false;
-    return !(a->isStatic() && b->isStatic());
+    if (a->isStatic() && b->isStatic()) return false;
+    return jointsAllowCollision(world, *a, *b);
 }
 
 }  // namespace
@@ -104,13 +94,13 @@ Contact* ContactManager::create(Body* a, Body* b) {
     c->edgeA.contact = c;
     c->edgeB.other = a;
     c->edgeB.contact = c;
-    linkEdge(a, &c->edgeA);
-    linkEdge(b, &c->edgeB);
+    pushEdge(a->contacts, &c->edgeA);
+    pushEdge(b->contacts, &c->edgeB);
     c->index = contacts_.size();
     contacts_.push_back(c);
     if (contacts_.size() != c->index + 1) {
-        unlinkEdge(a, &c->edgeA);
-        unlinkEdge(b, &c->edgeB);
+        removeEdge(a->contacts, &c->edgeA);
+        removeEdge(b->contacts, &c->edgeB);
         pool_.destroy(c);
         return nullptr;
     }
@@ -119,8 +109,8 @@ Contact* ContactManager::create(Body* a, Body* b) {
 
 void ContactManager::destroy(Contact* c) {
     releasePoints(*c);
-    unlinkEdge(c->bodyA, &c->edgeA);
-    unlinkEdge(c->bodyB, &c->edgeB);
+    removeEdge(c->bodyA->contacts, &c->edgeA);
+    removeEdge(c->bodyB->contacts, &c->edgeB);
     int index = c->index;
     contacts_.removeSwap(index);
     if (index < contacts_.size()) contacts_[index]->index = index;
@@ -195,7 +185,7 @@ void ContactManager::findNewPairs(World& world) {
         if (body->proxyId < 0 || body->destroyed) continue;
         bp.query(bp.fatAabb(body->proxyId), [&](int id) {
             Body* other = static_cast<Body*>(bp.userData(id));
-            if (canCollide(body, other) && !contactExists(body, other)) create(body, other);
+            if (canCollide(world, body, other) && !contactExists(body, other)) create(body, other);
             return true;
         });
     }
@@ -207,7 +197,9 @@ void ContactManager::update(World& world, float dt) {
     int kept = 0;
     for (int i = 0; i < active_.size(); ++i) {
         Contact* c = active_[i];
-        if (!overlaps(bp.fatAabb(c->bodyA->proxyId), bp.fatAabb(c->bodyB->proxyId))) {
+        // A joint made or changed since may have ruled the pair out.
+        if (!overlaps(bp.fatAabb(c->bodyA->proxyId), bp.fatAabb(c->bodyB->proxyId)) ||
+            !jointsAllowCollision(world, *c->bodyA, *c->bodyB)) {
             destroy(c);
             continue;
         }
@@ -236,7 +228,7 @@ void ContactManager::collidePair(World& world, Contact& c, float dt) {
     // Fat boxes overlap long before the shapes can touch; the tight boxes
     // rule most such pairs out before the narrowphase proper.
     if (overlaps(expand(a->aabb, kContactMargin), b->aabb)) {
-        n = collide(a->collision->shape, a->transform(), b->collision->shape, b->transform(), found, kMaxPairPoints);
+        n = collide(a->shape, a->transform(), b->shape, b->transform(), found, kMaxPairPoints);
     }
     if (n == 0) n = collideAhead(*a, *b, dt, found);
     // The old points key the warm start, so the new ones are built aside.

@@ -1,6 +1,7 @@
 #include "world/sleep.h"
 
 #include "core/handle.h"
+#include "world/constraint_graph.h"
 #include "world/world.h"
 
 namespace engine {
@@ -43,13 +44,12 @@ void wakeBody(World& world, Body& body) {
         b->torque = Vec3{};
         b->stepVelocity = b->velocity;
         b->stepOmega = b->omega;
-        for (ContactEdge* e = b->contacts; e; e = e->next) {
-            Body* other = e->other;
-            if (!e->contact->touching || !isFrozen(*other)) continue;
-            other->asleep = false;
-            other->restFrames = 0;
-            stack.push_back(other);
-        }
+        forEachLinkedBody(*b, [&](Body& other) {
+            if (!isFrozen(other)) return;
+            other.asleep = false;
+            other.restFrames = 0;
+            stack.push_back(&other);
+        });
     }
     const int end = woken.size();
     for (int i = first; i < end; ++i) reportActivation(*woken[i], 1);
@@ -57,9 +57,9 @@ void wakeBody(World& world, Body& body) {
 }
 
 void wakeTouching(World& world, Body& body) {
-    for (ContactEdge* e = body.contacts; e; e = e->next) {
-        if (e->contact->touching && isFrozen(*e->other)) wakeBody(world, *e->other);
-    }
+    forEachLinkedBody(body, [&](Body& other) {
+        if (isFrozen(other)) wakeBody(world, other);
+    });
 }
 
 void freezeBody(World&, Body& body) {
@@ -74,9 +74,9 @@ void wakeTouchedByMoving(World& world) {
     for (int i = 0; i < world.bodies.size(); ++i) {
         Body& moving = *world.bodies[i];
         if (!moving.isSimulated() || moving.restFrames > 0) continue;
-        for (ContactEdge* e = moving.contacts; e; e = e->next) {
-            if (e->contact->touching && isFrozen(*e->other)) wakeBody(world, *e->other);
-        }
+        forEachLinkedBody(moving, [&](Body& other) {
+            if (isFrozen(other)) wakeBody(world, other);
+        });
     }
 }
 
@@ -123,10 +123,10 @@ void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents) {
         b.restFrames = resting ? b.restFrames + 1 : 0;
     }
     for (int k = 0; k < n; ++k) {
-        for (const ContactEdge* e = simulated[k]->contacts; e; e = e->next) {
-            if (!e->contact->touching || e->other->island < 0) continue;
+        forEachLinkedBody(*simulated[k], [&](Body& other) {
+            if (other.island < 0) return;
             int ra = findRoot(parents, k);
-            int rb = findRoot(parents, e->other->island);
+            int rb = findRoot(parents, other.island);
             // The lower index becomes the root, so islands follow the body
             // order only.
             if (ra < rb) {
@@ -134,7 +134,7 @@ void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents) {
             } else if (rb < ra) {
                 parents[ra] = rb;
             }
-        }
+        });
     }
     // An island may sleep only if all its bodies may: mark the roots that
     // have a restless body.

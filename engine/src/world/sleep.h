@@ -1,10 +1,11 @@
 // Sleeping. A body rests in an update when in every sub-step its speed^2 and
 // angular speed^2 stay below its freeze thresholds and over the update its
 // velocities change by less than them (a body at the top of its flight is
-// slow but not at rest). An island (bodies joined by touching contacts)
+// slow but not at rest). An island (bodies linked by touching contacts and
+// joints, see constraint_graph.h)
 // freezes when every body in it has rested for its freeze frames (updates). Frozen bodies act
 // as immovable in the solver and cost nothing until something wakes them: a
-// touching contact with a moving body, an impulse, or a setter.
+// touching contact or a joint with a moving body, an impulse, or a setter.
 #pragma once
 
 #include "core/memory.h"
@@ -15,11 +16,11 @@ namespace engine {
 struct World;
 struct Body;
 
-// Wakes the body and every frozen body that touches it, transitively (its
+// Wakes the body and every frozen body linked to it, transitively (its
 // frozen island); activation callbacks report 1. An awake body starts its
 // rest count again.
 void wakeBody(World& world, Body& body);
-// Wakes the frozen bodies touching this one (it moved, changed or died).
+// Wakes the frozen bodies linked to this one (it moved, changed or died).
 void wakeTouching(World& world, Body& body);
 // Freezes one body at once; its activation callback reports 0.
 void freezeBody(World& world, Body& body);

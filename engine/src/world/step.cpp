@@ -5,7 +5,7 @@
 #include "core/handle.h"
 #include "core/settings.h"
 #include "core/violation.h"
-#include "dynamics/contact_rows.h"
+#include "world/constraint_rows.h"
 #include "world/contact_callbacks.h"
 #include "world/sleep.h"
 #include "world/world.h"
@@ -42,27 +42,19 @@ void updateBroadPhase(World& world, Array<Body*>& simulated, float dt) {
     world.contacts.findNewPairs(world);
 }
 
-void solve(World& world, Array<Body*>& simulated, Array<ContactRowRange>& ranges, float dt) {
+void solve(World& world, StepContext& step) {
     Solver& solver = world.solver;
     solver.reset();
     for (Body* body : world.bodies) body->solverIndex = 0;
-    for (Body* body : simulated) body->solverIndex = solver.addBody(*body);
+    for (Body* body : step.simulated) body->solverIndex = solver.addBody(*body);
 
-    ranges.clear();
-    world.contacts.collectActive(world);
-    for (int i = 0; i < world.contacts.activeCount(); ++i) {
-        Contact* c = world.contacts.active(i);
-        if (c->pointCount == 0) continue;
-        if (c->bodyA->solverIndex == 0 && c->bodyB->solverIndex == 0) continue;
-        ContactRowRange range = addContactRows(solver, *c);
-        if (range.points > 0) ranges.push_back(range);
-    }
-
+    addConstraintRows(world, step);
+    // Joint callbacks may have destroyed bodies: they stay in the solve,
+    // pending removal, and are not moved.
     const SolverSettings settings{kSolverSubSteps, kRelaxIterations, kRestitutionIterations, kMaxPushSpeed,
                                   kRestitutionThreshold};
-    solver.solve(dt, settings);
-
-    for (const ContactRowRange& r : ranges) storeContactImpulses(solver, r);
+    solver.solve(step.dt, settings);
+    storeConstraintImpulses(world, step);
 }
 
 // The solver moved the bodies in its sub-steps; carry its result over. A
@@ -76,7 +68,7 @@ void integratePositions(World& world, Array<Body*>& simulated) {
             body->reportedNonFinite = true;
             reportRejectedInput("NewtonUpdate", "non-finite body motion: the body was stopped in place");
         }
-        body->aabb = computeAabb(body->collision->shape, body->transform());
+        body->aabb = computeAabb(body->shape, body->transform());
         body->movedInUpdate = true;
     }
 }
@@ -101,7 +93,9 @@ void checkWorldBounds(World& world, Array<Body*>& simulated) {
     }
 }
 
-void subStep(World& world, Array<Body*>& simulated, Array<ContactRowRange>& ranges, float dt) {
+void subStep(World& world, StepContext& step) {
+    Array<Body*>& simulated = step.simulated;
+    const float dt = step.dt;
     collectSimulated(world, simulated);
     applyForces(world, simulated);
     for (Body* body : simulated) {
@@ -114,7 +108,7 @@ void subStep(World& world, Array<Body*>& simulated, Array<ContactRowRange>& rang
     flushRemovals(world);
 
     collectSimulated(world, simulated);
-    solve(world, simulated, ranges, dt);
+    solve(world, step);
     integratePositions(world, simulated);
     checkWorldBounds(world, simulated);
     checkRest(world, simulated, dt);
@@ -138,11 +132,12 @@ void updateWorld(World& world, float timestep) {
     ++world.deferRemovals;
     for (Body* body : world.bodies) body->movedInUpdate = false;
     beginRestCount(world);
-    Array<Body*>& simulated = world.simulated;
-    for (int i = 0; i < steps; ++i) subStep(world, simulated, world.ranges, dt);
+    StepContext& step = world.step;
+    step.dt = dt;
+    for (int i = 0; i < steps; ++i) subStep(world, step);
     // The last sub-step's list, without what its callbacks destroyed.
-    collectSimulated(world, simulated);
-    updateSleep(world, simulated, world.islandParents);
+    collectSimulated(world, step.simulated);
+    updateSleep(world, step.simulated, step.islandParents);
 
     for (int i = 0; i < world.bodies.size(); ++i) {
         Body* body = world.bodies[i];

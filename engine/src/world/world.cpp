@@ -1,6 +1,7 @@
 #include "world/world.h"
 
 #include "core/settings.h"
+#include "world/joints.h"
 #include "world/sleep.h"
 
 namespace engine {
@@ -20,26 +21,30 @@ World::World(const Allocator& allocator_, int slot_, uint32_t handle_)
       handle(handle_),
       bodyHandles(&allocator, HandleKind::Body, slot_),
       collisionHandles(&allocator, HandleKind::Collision, slot_),
+      jointHandles(&allocator, HandleKind::Joint, slot_),
       bodyPool(&allocator),
       collisionPool(&allocator),
+      jointPool(&allocator),
       bodies(&allocator),
       pendingRemoval(&allocator),
       liveCollisions(&allocator),
+      joints(&allocator),
+      pendingJointRemoval(&allocator),
       broadPhase(&allocator),
       contacts(&allocator),
       materials(&allocator),
       solver(&allocator),
-      simulated(&allocator),
-      islandParents(&allocator),
-      ranges(&allocator),
+      step(&allocator),
       wakeStack(&allocator),
       woken(&allocator),
+      jointWalk(&allocator),
       minimumFrameRate(kDefaultMinimumFrameRate) {
     Vec3 half{kDefaultWorldHalfSize, kDefaultWorldHalfSize, kDefaultWorldHalfSize};
     worldBox = {-half, half};
 }
 
 World::~World() {
+    freeAllJoints(*this);
     contacts.destroyAll();
     for (Body* body : bodies) bodyPool.destroy(body);
 }
@@ -70,6 +75,8 @@ void destroyWorld(World* world) {
     // Destructor callbacks may still ask about their bodies, so the world
     // stays resolvable until every body is gone.
     world->dying = true;
+    // Joints end first and quietly: their owners are ending with the world.
+    freeAllJoints(*world);
     destroyAllBodies(*world);
     gWorlds[world->slot] = nullptr;
     Allocator allocator = world->allocator;
@@ -119,14 +126,21 @@ void dropCollisionIfUnused(World& world, CollisionEntry& entry) {
     world.collisionPool.destroy(&entry);
 }
 
-void attachCollision(World& world, Body& body, CollisionEntry& collision) {
-    ++collision.bodyReferences;
-    CollisionEntry* old = body.collision;
-    body.collision = &collision;
+void detachCollision(World& world, Body& body) {
+    CollisionEntry* old = world.collisionHandles.resolve(body.collisionHandle);
+    body.shape = nullptr;
+    body.collisionHandle = 0;
     if (old) {
         --old->bodyReferences;
         dropCollisionIfUnused(world, *old);
     }
+}
+
+void attachCollision(World& world, Body& body, CollisionEntry& collision) {
+    ++collision.bodyReferences;
+    detachCollision(world, body);
+    body.shape = collision.shape;
+    body.collisionHandle = collision.handle;
 }
 }  // namespace
 
@@ -150,11 +164,12 @@ Body* createBody(World& world, CollisionEntry& collision) {
     }
     body->serial = world.nextBodySerial++;
     attachCollision(world, *body, collision);
-    body->aabb = computeAabb(collision.shape, body->transform());
+    body->aabb = computeAabb(body->shape, body->transform());
     body->proxyId = world.broadPhase.createProxy(body->aabb, body);
     if (body->proxyId < 0) {
         // No proxy, no contacts: the body is not made at all.
-        body->collision = nullptr;
+        body->shape = nullptr;
+        body->collisionHandle = 0;
         --collision.bodyReferences;
         world.bodyHandles.remove(body->handle);
         world.bodies.pop_back();
@@ -169,12 +184,7 @@ namespace {
 void freeBody(World& world, Body& body) {
     world.contacts.destroyContactsOf(body);
     if (body.proxyId >= 0) world.broadPhase.destroyProxy(body.proxyId);
-    CollisionEntry* collision = body.collision;
-    body.collision = nullptr;
-    if (collision) {
-        --collision->bodyReferences;
-        dropCollisionIfUnused(world, *collision);
-    }
+    detachCollision(world, body);
     int index = body.arrayIndex;
     world.bodies.removeSwap(index);
     if (index < world.bodies.size()) world.bodies[index]->arrayIndex = index;
@@ -185,6 +195,8 @@ void freeBody(World& world, Body& body) {
 void destroyBody(World& world, Body& body) {
     if (body.destroyed) return;
     body.destroyed = true;
+    // Its joints end first, while its handle still resolves for their destructors.
+    destroyJointsOf(world, body);
     // Bodies resting on this one must not stay asleep in mid-air.
     wakeTouching(world, body);
     if (body.destructor) body.destructor(toApi<const NewtonBody>(body.handle));
@@ -208,6 +220,7 @@ void destroyAllBodies(World& world) {
 }
 
 void flushRemovals(World& world) {
+    freePendingJoints(world);
     for (Body* body : world.pendingRemoval) freeBody(world, *body);
     world.pendingRemoval.clear();
 }
@@ -242,7 +255,7 @@ void setBodyPlacement(World& world, Body& body, const Transform& transform) {
 }
 
 void refreshBodyBounds(World& world, Body& body) {
-    body.aabb = computeAabb(body.collision->shape, body.transform());
+    body.aabb = computeAabb(body.shape, body.transform());
     if (world.broadPhase.moveProxy(body.proxyId, body.aabb)) body.proxyMoved = true;
 }
 

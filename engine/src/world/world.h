@@ -11,10 +11,11 @@
 #include "core/memory.h"
 #include "core/pool.h"
 #include "dynamics/body.h"
-#include "dynamics/contact_rows.h"
 #include "dynamics/solver.h"
+#include "joints/joint.h"
 #include "world/contact_manager.h"
 #include "world/material.h"
+#include "world/step_context.h"
 
 struct NewtonBody;
 
@@ -32,6 +33,9 @@ struct CollisionEntry {
     int bodyReferences = 0;
     int listIndex = -1;  // in world->liveCollisions
 };
+
+// A world's objects live in pools and are named by handles; the lists keep
+// creation order (but for removals), which fixes the order of every loop.
 
 // What the contact callbacks and the queries inside them refer to.
 struct ContactCallbackScope {
@@ -56,22 +60,25 @@ struct World {
 
     HandleTable<Body> bodyHandles;
     HandleTable<CollisionEntry> collisionHandles;
+    HandleTable<Joint> jointHandles;
     Pool<Body> bodyPool;
     Pool<CollisionEntry> collisionPool;
+    Pool<Joint> jointPool;
     Array<Body*> bodies;          // in creation order, except for removals
     Array<Body*> pendingRemoval;  // destroyed while removals were deferred
     Array<CollisionEntry*> liveCollisions;
+    Array<Joint*> joints;               // in creation order, except for removals
+    Array<Joint*> pendingJointRemoval;  // destroyed while removals were deferred
     uint32_t nextBodySerial = 1;
 
     BroadPhase broadPhase;
     ContactManager contacts;
     MaterialTable materials;
     Solver solver;
-    Array<Body*> simulated;    // scratch of a sub-step: the bodies integrated
-    Array<int> islandParents;  // scratch of a sub-step: union-find of islands
-    Array<ContactRowRange> ranges;  // scratch of a sub-step: each contact's solver rows
-    Array<Body*> wakeStack;         // scratch of wakeBody: the island still to visit
-    Array<Body*> woken;             // of wakeBody: bodies whose waking is still to report
+    StepContext step;
+    Array<Body*> wakeStack;  // scratch of wakeBody: the island still to visit
+    Array<Body*> woken;      // of wakeBody: bodies whose waking is still to report
+    Array<const Body*> jointWalk;  // scratch of the pair filter: bodies reached through joints
 
     Aabb worldBox;
     float minimumFrameRate;
@@ -97,7 +104,8 @@ void releaseCollisionApiReference(World& world, CollisionEntry& entry);
 
 // A static body (mass 0) at the identity, holding a reference on the shape.
 Body* createBody(World& world, CollisionEntry& collision);
-// Runs the destructor callback, kills the handle and frees the body (later,
+// Destroys the body's joints (their destructor callbacks first), runs its
+// destructor callback, kills the handle and frees the body (later,
 // while removals are deferred: loops over bodies and contacts stay valid).
 void destroyBody(World& world, Body& body);
 void destroyAllBodies(World& world);

@@ -129,6 +129,31 @@ TEST_F(NarrowPhaseTest, BoxOnBoxFaceGivesFourCorners) {
 
 }
 
+// Two equal cubes stacked nearly aligned (a resting pile, taken from a fuzz
+// run): rounding makes the incident face zigzag across the side planes, and
+// the clipped polygon used to outgrow its buffer.
+TEST_F(NarrowPhaseTest, NearlyAlignedEqualCubesClipWithinTheirBuffer) {
+    Shape* cube = box({1, 1, 1});
+    const Transform upper{Mat33{Vec3{0x1.fffffep-1f, -0x1.6761aap-12f, -0x1.0768ccp-14f},
+                                Vec3{0x1.676c1ep-12f, 0x1.fffff8p-1f, 0x1.45a4d2p-11f},
+                                Vec3{0x1.068434p-14f, -0x1.45a7b6p-11f, 0x1.fffffap-1f}},
+                          Vec3{0x1.994838p-16f, 0x1.69872ep+3f, -0x1.1db7e8p-11f}};
+    const Transform lower{Mat33{Vec3{0x1.fffffep-1f, -0x1.6986bcp-12f, -0x1.076a0cp-14f},
+                                Vec3{0x1.699128p-12f, 0x1.fffff8p-1f, 0x1.44be74p-11f},
+                                Vec3{0x1.0684b8p-14f, -0x1.44c15cp-11f, 0x1.fffffap-1f}},
+                          Vec3{-0x1.4ee9f2p-12f, 0x1.49872ap+3f, -0x1.3174e4p-10f}};
+    for (bool upperFirst : {true, false}) {
+        SCOPED_TRACE(upperFirst);
+        int count = upperFirst ? collideInto(cube, upper, cube, lower) : collideInto(cube, lower, cube, upper);
+        ASSERT_GE(count, 3);
+        ASSERT_LE(count, kMaxConvexContacts);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_NEAR(std::fabs(points_[i].normal.y), 1.0f, 1e-3f);
+            EXPECT_NEAR(points_[i].position.y, 0.5f * (upper.position.y + lower.position.y), 0.01f);
+        }
+    }
+}
+
 // A smaller cube sliding and turning a little on a face keeps touching with
 // the same corners, so its points keep their feature ids.
 TEST_F(NarrowPhaseTest, FeatureIdsHoldWhileTheSameFeaturesTouch) {

@@ -1,4 +1,4 @@
-#include "dynamics/contact_rows.h"
+#include "world/contact_rows.h"
 
 #include <cmath>
 

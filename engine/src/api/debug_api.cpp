@@ -1,0 +1,49 @@
+// The engine's own checks for tests and tools: counts over every live world.
+#include "core/handle.h"
+#include "newton_debug.h"
+#include "world/world.h"
+
+using namespace engine;
+
+namespace {
+
+bool isFiniteBody(const Body& body) {
+    const Mat33& r = body.rotation;
+    return isFinite(body.position) && isFinite(r.c0) && isFinite(r.c1) && isFinite(r.c2) && isFinite(body.velocity) &&
+           isFinite(body.omega);
+}
+
+template <class Count>
+int countOverWorlds(Count count) {
+    int total = 0;
+    for (int slot = 0; slot < kMaxWorlds; ++slot) {
+        if (World* world = worldOfSlot(slot)) total += count(*world);
+    }
+    return total;
+}
+
+int liveBodies(const World& world, bool onlyNonFinite) {
+    int n = 0;
+    for (const Body* body : world.bodies) {
+        if (!body->destroyed && (!onlyNonFinite || !isFiniteBody(*body))) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+extern "C" {
+
+int NewtonDebugWorldCount(void) {
+    return countOverWorlds([](const World&) { return 1; });
+}
+
+int NewtonDebugBodyCount(void) {
+    return countOverWorlds([](const World& world) { return liveBodies(world, false); });
+}
+
+int NewtonDebugNonFiniteBodyCount(void) {
+    return countOverWorlds([](const World& world) { return liveBodies(world, true); });
+}
+
+}  // extern "C"

@@ -1,0 +1,235 @@
+#include "joints/joint_rows.h"
+
+#include <cmath>
+
+#include "core/handle.h"
+#include "core/settings.h"
+#include "core/trig.h"
+#include "dynamics/body.h"
+#include "joints/joint_kinds.h"
+
+namespace engine {
+
+namespace {
+constexpr float kPi = 3.14159265f;
+constexpr float kTwoPi = 6.28318531f;
+
+Quat conjugate(const Quat& q) { return {-q.x, -q.y, -q.z, q.w}; }
+
+// Rotation vector of a unit quaternion, the shorter way round.
+Vec3 rotationVector(Quat q) {
+    if (q.w < 0.0f) q = {-q.x, -q.y, -q.z, -q.w};
+    Vec3 v{q.x, q.y, q.z};
+    float s = length(v);
+    if (s < 1.0e-6f) return v * 2.0f;
+    return v * (2.0f * trig::atan2(s, q.w) / s);
+}
+
+// A unit vector perpendicular to n, and a third completing the basis.
+void perpendiculars(const Vec3& n, Vec3& t0, Vec3& t1) { orthonormalBasis(n, t0, t1); }
+}  // namespace
+
+JointPose poseOf(const Body* body, bool duringStep) {
+    JointPose pose;
+    if (!body) return pose;
+    pose.position = body->position;
+    pose.rotation = body->rotation;
+    pose.orientation = body->orientation;
+    bool stepping = duringStep && body->isSimulated();
+    pose.velocity = stepping ? body->stepVelocity : body->velocity;
+    pose.omega = stepping ? body->stepOmega : body->omega;
+    pose.solverIndex = body->solverIndex;
+    return pose;
+}
+
+JointPose poseInSolve(const Body* body, const Solver& solver) {
+    JointPose pose = poseOf(body, true);
+    if (!body || pose.solverIndex == 0) return pose;
+    const SolverBody& s = solver.body(pose.solverIndex);
+    pose.position += s.deltaPosition;
+    float angle = length(s.deltaRotation);
+    if (angle > 0.0f) {
+        float k = trig::sin(0.5f * angle) / angle;
+        Quat turn{s.deltaRotation.x * k, s.deltaRotation.y * k, s.deltaRotation.z * k, trig::cos(0.5f * angle)};
+        pose.orientation = normalize(turn * pose.orientation);
+        pose.rotation = toMatrix(pose.orientation);
+    }
+    pose.velocity = s.velocity;
+    pose.omega = s.omega;
+    return pose;
+}
+
+SolverRow& JointRowSet::add() {
+    descriptor[count] = -1;
+    SolverRow& row = rows[count++];
+    row = SolverRow{};
+    row.bodyA = parent.solverIndex;
+    row.bodyB = child.solverIndex;
+    row.correctionRate = kJointCorrectionRate;
+    return row;
+}
+
+namespace {
+// A linear row along a world direction through the two pivots.
+SolverRow& linearRow(JointRowSet& set, const Vec3& direction) {
+    Vec3 pc = set.childPivot(), pp = set.parentPivot();
+    SolverRow& row = set.add();
+    row.linear = direction;
+    row.angularA = -cross(pp - set.parent.position, direction);
+    row.angularB = cross(pc - set.child.position, direction);
+    row.hasPositionError = true;
+    row.positionError = dot(pc - pp, direction);
+    return row;
+}
+
+// An angular row about a world axis: J v = (omegaChild - omegaParent) . axis.
+SolverRow& angularRow(JointRowSet& set, const Vec3& axis, float error) {
+    SolverRow& row = set.add();
+    row.angularA = -axis;
+    row.angularB = axis;
+    row.hasPositionError = true;
+    row.positionError = error;
+    return row;
+}
+}  // namespace
+
+void JointRowSet::group(int first) {
+    groups[groupCount].first = first;
+    groups[groupCount].size = count - first;
+    ++groupCount;
+}
+
+void JointRowSet::pointRows() {
+    const int first = count;
+    const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const Vec3& axis : axes) linearRow(*this, axis);
+    group(first);
+}
+
+void JointRowSet::pointRowsAcrossPin() {
+    const int first = count;
+    Vec3 t0, t1;
+    perpendiculars(parentPin(), t0, t1);
+    linearRow(*this, t0);
+    linearRow(*this, t1);
+    group(first);
+}
+
+void JointRowSet::alignPinRows() {
+    Vec3 pp = parentPin(), pc = childPin();
+    Vec3 t0, t1;
+    perpendiculars(pp, t0, t1);
+    // cross(pp, pc) grows with the relative rotation across the pin.
+    Vec3 error = cross(pp, pc);
+    const int first = count;
+    angularRow(*this, t0, dot(error, t0));
+    angularRow(*this, t1, dot(error, t1));
+    group(first);
+}
+
+Vec3 jointRelativeRotation(const JointRowSet& set) {
+    Quat rest = set.parent.orientation * set.joint->restRelative;
+    return rotationVector(set.child.orientation * conjugate(rest));
+}
+
+void JointRowSet::lockRotationRows() {
+    Vec3 error = jointRelativeRotation(*this);
+    const int first = count;
+    const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const Vec3& axis : axes) angularRow(*this, axis, dot(error, axis));
+    group(first);
+}
+
+void JointRowSet::linearRowAlongPin(int descriptorIndex, const JointRowChoice& choice) {
+    SolverRow& row = linearRow(*this, parentPin());
+    row.hasPositionError = choice.stop[descriptorIndex];
+    row.positionError -= choice.stopTarget[descriptorIndex];
+    descriptor[count - 1] = descriptorIndex;
+}
+
+void JointRowSet::angularRowAboutPin(int descriptorIndex, const JointRowChoice& choice) {
+    float angle = unwrapAngle(joint->unwrappedAngle, jointPinAngle(*this));
+    SolverRow& row = angularRow(*this, parentPin(), angle - choice.stopTarget[descriptorIndex]);
+    row.hasPositionError = choice.stop[descriptorIndex];
+    descriptor[count - 1] = descriptorIndex;
+}
+
+void takeStop(const Joint& joint, JointRowChoice& choice, int d, int type) {
+    const Joint::Stop& stop = joint.stops[type];
+    choice.stop[d] = stop.asked && choice.descriptors[d].acceleration == stop.acceleration;
+    choice.stopTarget[d] = choice.stop[d] ? stop.target : 0.0f;
+}
+
+void JointRowSet::coneLimitRow() {
+    Vec3 pp = parentPin(), pc = childPin();
+    Vec3 axis = normalize(cross(pp, pc));
+    if (lengthSquared(axis) == 0.0f) axis = Vec3{};
+    // C = cone - angle >= 0; J v = -d(angle)/dt.
+    SolverRow& row = angularRow(*this, -axis, joint->coneAngle - ballConeAngle(*this));
+    row.lower = 0.0f;
+    row.speculative = true;
+}
+
+void JointRowSet::twistLimitRow(int side) {
+    float twist = ballTwistAngle(*this);
+    Vec3 axis = childPin() * static_cast<float>(side);
+    // Upper: C = max - twist; lower: C = twist + max; both >= 0.
+    SolverRow& row = angularRow(*this, -axis, joint->twistAngle - twist * static_cast<float>(side));
+    row.lower = 0.0f;
+    row.speculative = true;
+}
+
+float unwrapAngle(float last, float angle) {
+    float wrappedLast = std::remainder(last, kTwoPi);
+    float step = angle - wrappedLast;
+    if (step > kPi) step -= kTwoPi;
+    if (step < -kPi) step += kTwoPi;
+    return last + step;
+}
+
+float jointPinAngle(const JointRowSet& set) {
+    const Joint& j = *set.joint;
+    Vec3 pin = set.parentPin();
+    Vec3 rp = set.parent.rotation * j.referenceParent;
+    Vec3 rc = set.child.rotation * j.referenceChild;
+    return trig::atan2(dot(cross(rp, rc), pin), dot(rp, rc));
+}
+
+float ballConeAngle(const JointRowSet& set) {
+    Vec3 pp = set.parentPin(), pc = set.childPin();
+    return trig::atan2(length(cross(pp, pc)), dot(pp, pc));
+}
+
+float ballTwistAngle(const JointRowSet& set) {
+    const Joint& j = *set.joint;
+    Vec3 axis = set.childPin();
+    Vec3 rp = set.parent.rotation * j.referenceParent;
+    rp -= axis * dot(rp, axis);
+    Vec3 rc = set.child.rotation * j.referenceChild;
+    return trig::atan2(dot(cross(rp, rc), axis), dot(rp, rc));
+}
+
+unsigned runUserCallback(const JointRowSet& set, JointRowChoice& choice, float dt) {
+    Joint& joint = *set.joint;
+    if (!joint.userCallback) return 0;
+    for (RowDescriptor& d : choice.descriptors) d = RowDescriptor{0.0f, -kUnbounded, kUnbounded, dt};
+    joint.inCallback = true;
+    joint.stops[0] = joint.stops[1] = Joint::Stop{};
+    unsigned result = joint.userCallback(toApi<const NewtonJoint>(joint.handle), choice.descriptors);
+    joint.inCallback = false;
+    return result;
+}
+
+void buildJointRows(JointRowSet& set, JointRowChoice& choice, bool refresh, float dt) {
+    set.count = 0;
+    set.groupCount = 0;
+    switch (set.joint->kind) {
+        case JointKind::Ball: ballRows(set, choice, refresh); break;
+        case JointKind::Hinge: hingeRows(set, choice, refresh, dt); break;
+        case JointKind::Slider: sliderRows(set, choice, refresh, dt); break;
+        case JointKind::Corkscrew: corkscrewRows(set, choice, refresh, dt); break;
+        case JointKind::UpVector: upVectorRows(set); break;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+#include "world/constraint_rows.h"
+
+#include "core/settings.h"
+#include "world/step_context.h"
+#include "world/world.h"
+
+namespace engine {
+
+namespace {
+
+// Rows every joint of the kind has, before any optional row: only these
+// warm start from the last step, whose optional rows may differ.
+int fixedRowCount(JointKind kind) {
+    switch (kind) {
+        case JointKind::Ball: return 3;
+        case JointKind::Hinge: return 5;
+        case JointKind::Slider: return 5;
+        case JointKind::Corkscrew: return 4;
+        case JointKind::UpVector: return 2;
+    }
+    return 0;
+}
+
+void refreshJointRows(void* context, Solver& solver) {
+    StepContext& step = *static_cast<StepContext*>(context);
+    for (JointRowRange& range : step.jointRows) {
+        JointRowSet set;
+        set.joint = range.joint;
+        set.child = poseInSolve(range.joint->child, solver);
+        set.parent = poseInSolve(range.joint->parent, solver);
+        buildJointRows(set, range.choice, true, step.dt);
+        for (int k = 0; k < set.count && k < range.count; ++k) {
+            if (range.rowIndex[k] >= 0) solver.refreshRow(range.rowIndex[k], set.rows[k]);
+        }
+        for (int block : range.blocks) {
+            if (block >= 0) solver.refreshBlock(block);
+        }
+    }
+}
+
+void addJointRows(World& world, StepContext& step) {
+    Solver& solver = world.solver;
+    for (int i = 0; i < world.joints.size(); ++i) {
+        Joint* joint = world.joints[i];
+        if (joint->destroyed) continue;
+        bool moves = joint->child->solverIndex != 0 || (joint->parent && joint->parent->solverIndex != 0);
+        if (!moves) continue;
+        JointRowRange range;
+        range.joint = joint;
+        JointRowSet set;
+        set.joint = joint;
+        set.child = poseOf(joint->child, true);
+        set.parent = poseOf(joint->parent, true);
+        buildJointRows(set, range.choice, false, step.dt);
+        // The callback may have ended the joint or one of its bodies.
+        if (joint->destroyed || joint->child->destroyed || (joint->parent && joint->parent->destroyed)) continue;
+        int warm = fixedRowCount(joint->kind);
+        if (warm > joint->rowCount) warm = joint->rowCount;
+        for (int k = 0; k < set.count; ++k) {
+            SolverRow& row = set.rows[k];
+            if (k < warm) row.impulse = joint->impulses[k];
+            int d = set.descriptor[k];
+            if (d >= 0) {
+                solver.setRowFromDescriptor(row, range.choice.descriptors[d], step.dt, kSolverSubSteps);
+                if (range.choice.stop[d]) {
+                    // Rigid, closing its error within a solver sub-step;
+                    // the relax passes leave it at rest there.
+                    row.velocityTarget = 0.0f;
+                    row.hasPositionError = true;
+                    row.hertz = 0.0f;
+                    row.correctionRate = static_cast<float>(kSolverSubSteps) / step.dt;
+                }
+            }
+            range.rowIndex[k] = solver.addRow(row);
+        }
+        range.count = set.count;
+        for (int g = 0; g < set.groupCount; ++g) {
+            const JointRowSet::Group& group = set.groups[g];
+            bool consecutive = true;
+            for (int k = group.first; k < group.first + group.size; ++k) {
+                consecutive = consecutive && range.rowIndex[k] >= 0 &&
+                              range.rowIndex[k] == range.rowIndex[group.first] + (k - group.first);
+            }
+            if (consecutive) range.blocks[g] = solver.addBlock(range.rowIndex[group.first], group.size);
+        }
+        step.jointRows.push_back(range);
+    }
+}
+
+void addContactRowsOfStep(World& world, StepContext& step) {
+    world.contacts.collectActive(world);
+    for (int i = 0; i < world.contacts.activeCount(); ++i) {
+        Contact* c = world.contacts.active(i);
+        if (c->pointCount == 0) continue;
+        if (c->bodyA->solverIndex == 0 && c->bodyB->solverIndex == 0) continue;
+        ContactRowRange range = addContactRows(world.solver, *c);
+        if (range.points > 0) step.contactRows.push_back(range);
+    }
+}
+
+}  // namespace
+
+void addConstraintRows(World& world, StepContext& step) {
+    step.jointRows.clear();
+    step.contactRows.clear();
+    addJointRows(world, step);
+    addContactRowsOfStep(world, step);
+    world.solver.setRowRefresh(step.jointRows.empty() ? nullptr : refreshJointRows, &step);
+}
+
+void storeConstraintImpulses(World& world, StepContext& step) {
+    const Solver& solver = world.solver;
+    const float invH = static_cast<float>(kSolverSubSteps) / step.dt;
+    for (const JointRowRange& range : step.jointRows) {
+        Joint& joint = *range.joint;
+        Vec3 force;
+        for (int k = 0; k < range.count; ++k) {
+            float impulse = range.rowIndex[k] >= 0 ? solver.row(range.rowIndex[k]).impulse : 0.0f;
+            joint.impulses[k] = impulse;
+            if (range.rowIndex[k] >= 0) force += solver.row(range.rowIndex[k]).linear * (impulse * invH);
+        }
+        joint.rowCount = range.count;
+        joint.forceOfLastStep = force;
+    }
+    for (const ContactRowRange& r : step.contactRows) storeContactImpulses(solver, r);
+}
+
+}  // namespace engine
