@@ -22,10 +22,12 @@ Vector4 eulerDegrees(const Matrix4& matrix) {
 
 // A bone of limb 0 places and turns the whole object (rotation first); any
 // other limb is turned by the bone's matrix relative to its parent, times
-// the offset, and keeps its place in the object's limb hierarchy.
+// the offset, and keeps its place in the object's limb hierarchy. A bone
+// bound to no object (0) drives nothing: DBPro stops a program with a
+// runtime error for object 0.
 void ragDollTransform(const NewtonRagDollBone* newtonBone) {
     const BoneRecord* bone = static_cast<const BoneRecord*>(NewtonRagDollBoneGetUserData(newtonBone));
-    if (bone == nullptr) return;
+    if (bone == nullptr || bone->object == 0) return;
     Matrix4 tmatrix;
     if (bone->limb == 0) {
         NewtonRagDollBoneGetGlobalMatrix(newtonBone, tmatrix.data());

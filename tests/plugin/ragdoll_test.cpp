@@ -306,12 +306,14 @@ TEST_F(RagDolls, ABoneBodyFloatsInTheStandardLiquid) {
 
 // A bone of limb 0 places its whole object: rotation first, then position,
 // at the bone's origin (the joint end of the box, half a length behind
-// the body's centre).
+// the body's centre). A bone bound to no object drives nothing, where
+// DBPro would stop the program for object 0.
 TEST_F(RagDolls, TheRootBonePlacesItsObjectRotationFirst) {
     hostMakeObjectBox(5, 1, 0.2f, 0.2f);
     int ragDoll = createRagDoll();
     kwz.call("KWZ_NewtonRagDollBegin", ragDoll);
     int bone = addBone(ragDoll, 0, 1.0f, 1.0f, 0, 0, 30, 2, 10, 3);
+    addBone(ragDoll, bone, 1.0f, 1.0f, 0, 0, 0, 1, 0, 0);
     kwz.call("KWZ_NewtonRagDollEnd", ragDoll);
     kwz.call("KWZ_RagDollBoneSetDBProData", bone, 5, 0);
     kwz.call("KWZ_NewtonRagDollSetTransformCallback", ragDoll);
@@ -321,6 +323,7 @@ TEST_F(RagDolls, TheRootBonePlacesItsObjectRotationFirst) {
     ASSERT_EQ(hostCallCount(), 2);
     EXPECT_EQ(std::string(hostCallName(0)), "?Rotate@@YAXHMMM@Z");
     EXPECT_EQ(std::string(hostCallName(1)), "?Position@@YAXHMMM@Z");
+    EXPECT_EQ(hostErrorCount(), 0);
     float position[3], angles[3];
     hostObjectPosition(5, position);
     hostObjectAngles(5, angles);

@@ -121,6 +121,12 @@ constexpr float kContactCorrectionRate = 10.0f;
 // left at kJointCorrectionRate (1/s); the relax passes take the correction
 // speed out again, so a joint pulled apart closes without a kick.
 constexpr float kJointCorrectionRate = 20.0f;
+// Rag-doll joints are also closed at the position level after each
+// sub-step's solve: passes over a figure's joints, and the gap (metres)
+// and the angle past a limit (radians, half a degree) left to the solver.
+constexpr int kRagDollProjectionPasses = 10;
+constexpr float kRagDollProjectionSlop = 1.0e-4f;
+constexpr float kRagDollProjectionAngularSlop = 0.0087f;
 
 // Contacts closing slower than this (m/s) do not bounce, so resting bodies
 // do not hop on their own weight.

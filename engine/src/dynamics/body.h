@@ -16,6 +16,7 @@ namespace engine {
 struct World;
 struct Shape;
 struct ContactEdge;
+struct Bone;
 struct JointEdge;
 
 using BodyDestructorCallback = void (*)(const NewtonBody*);
@@ -84,6 +85,7 @@ struct Body {
     Vec3 updateStartVelocity;       // at the start of the update: a body
     Vec3 updateStartOmega;          // still accelerating is not at rest
 
+    Bone* bone = nullptr;  // the rag-doll bone whose body this is, or null
     ContactEdge* contacts = nullptr;
     JointEdge* joints = nullptr;
     int solverIndex = 0;  // 0: the shared static body of the solver

@@ -4,6 +4,7 @@
 
 #include "collision/shape.h"
 #include "core/handle.h"
+#include "world/joints.h"
 #include "world/world.h"
 
 namespace engine {
@@ -15,16 +16,6 @@ Transform boneFromBody(const Body& body, float halfLength) {
     Transform t = body.transform();
     t.position = t.position - t.rotation.c0 * halfLength;
     return t;
-}
-
-// The ragdoll's transform callback, per bone, through its body's.
-void boneMoved(const NewtonBody* handle, const float*) {
-    uint32_t h = fromApi(handle);
-    World* world = worldOfSlot(handleWorldSlot(h));
-    Body* body = world ? world->bodyHandles.resolve(h) : nullptr;
-    Bone* bone = body ? body->bone : nullptr;
-    if (!bone || !bone->ragDoll->transformCallback) return;
-    bone->ragDoll->transformCallback(toApi<const NewtonRagDollBone>(bone->handle));
 }
 
 Body* createBoneBody(World& world, float mass, const Vec3& size, const Transform& boneTransform) {
@@ -81,10 +72,9 @@ RagDoll* createRagDoll(World& world) {
 }
 
 void destroyRagDoll(World& world, RagDoll& ragDoll) {
-    // Children first: each bone's joint goes before the body it holds.
+    // Children first; each body takes its joints with it.
     for (int i = ragDoll.boneCount - 1; i >= 0; --i) {
         Bone* bone = ragDoll.bones[i];
-        if (bone->joint) destroyJoint(world, *bone->joint);
         bone->body->bone = nullptr;
         destroyBody(world, *bone->body);
         freeBone(world, bone);
@@ -95,7 +85,10 @@ void destroyRagDoll(World& world, RagDoll& ragDoll) {
 
 void freeRagDolls(World& world) {
     for (RagDoll* ragDoll : world.ragDolls) {
-        for (int i = 0; i < ragDoll->boneCount; ++i) world.allocator.destroy(ragDoll->bones[i]);
+        for (int i = 0; i < ragDoll->boneCount; ++i) {
+            ragDoll->bones[i]->body->bone = nullptr;
+            world.allocator.destroy(ragDoll->bones[i]);
+        }
         world.allocator.destroy(ragDoll);
     }
     world.ragDolls.clear();
@@ -117,12 +110,12 @@ Bone* addBone(RagDoll& ragDoll, Bone* parent, void* userData, float mass, const 
     bone->ragDoll = &ragDoll;
     bone->parent = parent;
     bone->userData = userData;
-    bone->halfLength = bone->body->collision->shape->halfExtents.x;
+    bone->halfLength = bone->body->shape->halfExtents.x;
     bone->body->bone = bone;
-    bone->body->transformCallback = boneMoved;
     bone->body->forceCallback = ragDoll.forceCallback;
     if (parent) {
-        bone->joint = createBoneJoint(world, *bone->body, *parent->body, global.position);
+        // Joined at the child's origin; limits come with setBoneLimits.
+        bone->joint = createJoint(world, JointKind::Ball, global.position, global.rotation.c0, *bone->body, parent->body);
         if (!bone->joint) {
             bone->body->bone = nullptr;
             destroyBody(world, *bone->body);
@@ -137,7 +130,11 @@ Bone* addBone(RagDoll& ragDoll, Bone* parent, void* userData, float mass, const 
 void setBoneLimits(Bone& bone, const Vec3& coneDirection, float maxConeAngle, float maxTwistAngle) {
     if (!bone.joint) return;
     Vec3 pin = boneGlobalTransform(bone).rotation * coneDirection;
-    setBallConeLimits(*bone.joint, pin, maxConeAngle, maxTwistAngle);
+    setBallConeLimits(*bone.ragDoll->world, *bone.joint, pin, maxConeAngle, maxTwistAngle);
+}
+
+void reportBoneMoved(const Bone& bone) {
+    if (bone.ragDoll->transformCallback) bone.ragDoll->transformCallback(toApi<const NewtonRagDollBone>(bone.handle));
 }
 
 Transform boneGlobalTransform(const Bone& bone) { return boneFromBody(*bone.body, bone.halfLength); }

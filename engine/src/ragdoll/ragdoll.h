@@ -63,5 +63,9 @@ void setBoneLimits(Bone& bone, const Vec3& coneDirection, float maxConeAngle, fl
 Transform boneGlobalTransform(const Bone& bone);
 Transform boneLocalTransform(const Bone& bone);
 void setRagDollForceCallback(RagDoll& ragDoll, BodyForceCallback callback);
+// The update moved the bone's body: the figure's transform callback runs.
+void reportBoneMoved(const Bone& bone);
+// After a sub-step's solve: every figure's joint points pulled together.
+void projectRagDollJoints(World& world);
 
 }  // namespace engine
