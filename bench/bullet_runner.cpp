@@ -74,6 +74,8 @@ RunResult runBullet(const Scene& scene) {
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             total += ms;
             if (ms > r.maxStepMs) r.maxStepMs = ms;
+            if (i < kAwakeSteps) r.awakeStepMs += ms / kAwakeSteps;
+            if (i < kSettleSteps) r.settleStepMs += ms / kSettleSteps;
         }
         r.meanStepMs = total / kSteps;
         for (size_t i = 0; i < bodies.size(); ++i) {

@@ -30,6 +30,49 @@ RunResult medianRun(RunResult (*run)(const bench::Scene&), const bench::Scene& s
 
 double ratio(double ours, double theirs) { return theirs > 0.0 ? ours / theirs : 0.0; }
 
+void printRow(const char* label, double ours, double theirs) {
+    std::printf("  %-22s %12.3f %12.3f %10.2f\n", label, ours, theirs, ratio(ours, theirs));
+}
+
+void printStepTimes(const RunResult& ours, const RunResult& theirs) {
+    printRow("steps 1-30 (ms)", ours.awakeStepMs, theirs.awakeStepMs);
+    printRow("steps 1-120 (ms)", ours.settleStepMs, theirs.settleStepMs);
+    printRow("mean step (ms)", ours.meanStepMs, theirs.meanStepMs);
+    printRow("max step (ms)", ours.maxStepMs, theirs.maxStepMs);
+}
+
+// The exponent e of time ~ N^e between the smallest and largest pile.
+double growth(double small, double large, double sizeRatio) {
+    return small > 0.0 && large > 0.0 ? std::log(large / small) / std::log(sizeRatio) : 0.0;
+}
+
+struct PileRuns {
+    int cubes;
+    RunResult ours, bullet;
+};
+
+void printPiles(const std::vector<PileRuns>& piles) {
+    for (const PileRuns& p : piles) {
+        std::printf("pile of %d cubes\n", p.cubes);
+        std::printf("  %-22s %12s %12s %10s\n", "", "KWZ", "Bullet", "KWZ/Bullet");
+        printStepTimes(p.ours, p.bullet);
+        std::printf("  %-22s %12d %12d\n", "awake at the end", p.ours.awakeBodies, p.bullet.awakeBodies);
+    }
+    const PileRuns& a = piles.front();
+    const PileRuns& b = piles.back();
+    const double n = double(b.cubes) / double(a.cubes);
+    std::printf("growth exponent, time ~ N^e, %d to %d cubes\n", a.cubes, b.cubes);
+    std::printf("  %-22s %12s %12s\n", "", "KWZ", "Bullet");
+    std::printf("  %-22s %12.2f %12.2f\n", "steps 1-30", growth(a.ours.awakeStepMs, b.ours.awakeStepMs, n),
+                growth(a.bullet.awakeStepMs, b.bullet.awakeStepMs, n));
+    std::printf("  %-22s %12.2f %12.2f\n", "steps 1-120", growth(a.ours.settleStepMs, b.ours.settleStepMs, n),
+                growth(a.bullet.settleStepMs, b.bullet.settleStepMs, n));
+    std::printf("  %-22s %12.2f %12.2f\n", "mean step", growth(a.ours.meanStepMs, b.ours.meanStepMs, n),
+                growth(a.bullet.meanStepMs, b.bullet.meanStepMs, n));
+    std::printf("  %-22s %12.2f %12.2f\n\n", "max step", growth(a.ours.maxStepMs, b.ours.maxStepMs, n),
+                growth(a.bullet.maxStepMs, b.bullet.maxStepMs, n));
+}
+
 }  // namespace
 
 int main() {
@@ -42,14 +85,19 @@ int main() {
     RunResult bullet = medianRun(bench::runBullet, pile);
     std::printf("%s (%zu cubes)\n", pile.name, pile.boxes.size() - 1);
     std::printf("  %-22s %12s %12s %10s\n", "", "KWZ", "Bullet", "KWZ/Bullet");
-    std::printf("  %-22s %12.3f %12.3f %10.2f\n", "mean step (ms)", ours.meanStepMs, bullet.meanStepMs,
-                ratio(ours.meanStepMs, bullet.meanStepMs));
-    std::printf("  %-22s %12.3f %12.3f %10.2f\n", "max step (ms)", ours.maxStepMs, bullet.maxStepMs,
-                ratio(ours.maxStepMs, bullet.maxStepMs));
+    printStepTimes(ours, bullet);
     std::printf("  %-22s %12d %12d\n", "awake at the end", ours.awakeBodies, bullet.awakeBodies);
     std::printf("  %-22s %12.4f %12.4f\n", "max speed at end (m/s)", ours.maxSpeed, bullet.maxSpeed);
     std::printf("  %-22s %12.1f %12.1f %10.2f\n\n", "peak memory (KiB)", ours.peakBytes / 1024.0,
                 bullet.peakBytes / 1024.0, ratio(double(ours.peakBytes), double(bullet.peakBytes)));
+
+    std::vector<PileRuns> piles;
+    bench::Scene small = bench::pileScene(5, "pile");
+    piles.push_back({250, medianRun(bench::runKwz, small), medianRun(bench::runBullet, small)});
+    piles.push_back({1000, ours, bullet});
+    bench::Scene large = bench::pileScene(20, "pile");
+    piles.push_back({4000, medianRun(bench::runKwz, large), medianRun(bench::runBullet, large)});
+    printPiles(piles);
 
     bench::Scene tower = bench::towerScene();
     ours = medianRun(bench::runKwz, tower);
@@ -78,6 +126,16 @@ int main() {
                 bulletDolls.maxSeparation, ratio(dolls.maxSeparation, bulletDolls.maxSeparation));
     std::printf("  %-26s %12.3f %12.3f\n", "max bone speed (m/s)", dolls.maxBoneSpeed, bulletDolls.maxBoneSpeed);
     std::printf("  %-26s %12.4f %12.4f\n", "fastest bone at end (m/s)", dolls.speedAtEnd, bulletDolls.speedAtEnd);
-    std::printf("  %-26s %12d %12d\n", "awake bones at the end", dolls.awakeBones, bulletDolls.awakeBones);
+    std::printf("  %-26s %12d %12d\n\n", "awake bones at the end", dolls.awakeBones, bulletDolls.awakeBones);
+
+    bench::ChainResult chain = medianOf3(bench::runKwzChain);
+    bench::ChainResult bulletChain = medianOf3(bench::runBulletChain);
+    std::printf("S4 chain (%d links, ball joints, no collisions, no damping)\n", bench::kChainLinks);
+    std::printf("  %-22s %12s %12s %10s\n", "", "KWZ", "Bullet", "KWZ/Bullet");
+    std::printf("  %-22s %12.3f %12.3f %10.2f\n", "mean step (ms)", chain.meanStepMs, bulletChain.meanStepMs,
+                ratio(chain.meanStepMs, bulletChain.meanStepMs));
+    std::printf("  %-22s %12.4f %12.4f\n", "widest gap 60 steps (m)", chain.firstSecondGap,
+                bulletChain.firstSecondGap);
+    std::printf("  %-22s %12.4f %12.4f\n", "widest gap run (m)", chain.runGap, bulletChain.runGap);
     return 0;
 }

@@ -13,6 +13,8 @@ constexpr float kTimeStep = 1.0f / 60.0f;
 constexpr float kGravity = -20.0f;
 constexpr int kSteps = 600;
 constexpr float kFriction = 0.5f;
+constexpr int kAwakeSteps = 30;
+constexpr int kSettleSteps = 120;
 
 struct Box {
     float halfX, halfY, halfZ;
@@ -25,19 +27,23 @@ struct Scene {
     std::vector<Box> boxes;
 };
 
-// S1: a 10 x 10 grid of columns of 10 unit cubes on a 100 x 1 x 100 ground.
-inline Scene pileScene() {
-    Scene s{"S1 pile", {}};
+// A side x side grid of columns of 10 unit cubes on a 100 x 1 x 100 ground.
+inline Scene pileScene(int side, const char* name) {
+    Scene s{name, {}};
     s.boxes.push_back({50.0f, 0.5f, 50.0f, 0.0f, -0.5f, 0.0f, 0.0f});
-    for (int i = 0; i < 10; ++i) {
-        for (int j = 0; j < 10; ++j) {
+    const float centre = 0.5f * static_cast<float>(side - 1);
+    for (int i = 0; i < side; ++i) {
+        for (int j = 0; j < side; ++j) {
             for (int k = 0; k < 10; ++k) {
-                s.boxes.push_back({0.5f, 0.5f, 0.5f, (i - 4.5f) * 1.1f, 0.55f + 1.1f * k, (j - 4.5f) * 1.1f, 1.0f});
+                s.boxes.push_back({0.5f, 0.5f, 0.5f, (i - centre) * 1.1f, 0.55f + 1.1f * k, (j - centre) * 1.1f, 1.0f});
             }
         }
     }
     return s;
 }
+
+// S1: the 10 x 10 grid, 1000 cubes.
+inline Scene pileScene() { return pileScene(10, "S1 pile"); }
 
 // S2: a tower of 20 unit cubes, each resting exactly on the one below.
 inline Scene towerScene() {
@@ -47,10 +53,32 @@ inline Scene towerScene() {
     return s;
 }
 
+// S4: a chain of 100 box links 1 x 0.2 x 0.2 (long axis x), mass 1, link n
+// centred at (n + 0.5, 0, 0); a ball joint pins link 0's (-0.5, 0, 0) to the
+// world origin, and ball joints join link n-1's (+0.5, 0, 0) to link n's
+// (-0.5, 0, 0). No ground, no collisions, no damping: it falls from
+// horizontal and swings.
+constexpr int kChainLinks = 100;
+
+// What one chain run measured: the largest distance between the two
+// points a joint holds together, over the first 60 steps and the run.
+struct ChainResult {
+    double meanStepMs = 0.0;
+    float firstSecondGap = 0.0f;
+    float runGap = 0.0f;
+};
+
+ChainResult runKwzChain();
+ChainResult runBulletChain();
+
 // What one run of a scene measured.
 struct RunResult {
     double meanStepMs = 0.0;
     double maxStepMs = 0.0;
+    // Mean of the first kAwakeSteps and kSettleSteps steps: every body is
+    // still awake, so these measure the awake step, not how soon bodies sleep.
+    double awakeStepMs = 0.0;
+    double settleStepMs = 0.0;
     int awakeBodies = 0;
     float maxSpeed = 0.0f;       // m/s, over the dynamic bodies at the end
     size_t peakBytes = 0;        // through the engine's allocation hooks

@@ -27,3 +27,6 @@ bash tests/package/dbpro_package_test.sh "$release"
 cmake --preset native -DKWZ_WINDOWS_RUNNER="$PWD/build/windows/bin/kwzrun.exe" >/dev/null
 cmake --build --preset native -j"$jobs" --target runner_wine_tests
 ctest --preset native -R '^wine\.'
+# The released DBPro, when it is here: every example and the language
+# programs of tests/dbpro mean the same there as in both runners.
+bash scripts/dbpro_compare.sh

@@ -115,9 +115,12 @@ public:
         kwz_.call("KWZ_NewtonUpdate", 1.0f / 60.0f);
         if (frame > 0 && frame % kLevelEvery == 0) resetLevel();
         // The test host logs every call the plug-in makes (the transform
-        // callbacks move objects each update): not the plug-in's memory.
+        // callbacks move objects each update) and every object it was asked
+        // to delete that did not exist (the destructor callback deletes
+        // object 0 of bodies without one): not the plug-in's memory.
         if (frame % 60 == 0) {
             hostClearCalls();
+            hostClearErrors();
             platform::clearErrorBoxTexts();
         }
     }
@@ -287,6 +290,7 @@ int main(int argc, char** argv) {
 
     std::printf("%8s %6s %8s %8s %6s %9s %9s %8s %6s %6s %5s %9s\n", "update", "live", "made", "destroyd", "left",
                 "heap KiB", "vs first", "rss KiB", "engine", "table", "NaN", "ms/update");
+    std::printf("%8d %6d %8s %8s %6s %9ld %9s %8ld\n", 0, 5, "", "", "", heapKiB(), "", residentKiB());
     bool held = true;
     long firstHeap = 0;
     auto total = std::chrono::steady_clock::now();

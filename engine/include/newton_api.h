@@ -48,6 +48,14 @@ typedef int (*NewtonContactBegin)(const NewtonMaterial* material, const NewtonBo
 typedef int (*NewtonContactProcess)(const NewtonMaterial* material, const NewtonContact* contact);
 typedef void (*NewtonContactEnd)(const NewtonMaterial* material);
 
+/* A per-face callback of a tree collision. This engine accepts one and never
+ * calls it; pass null. */
+typedef void (*NewtonTreeCollisionCallback)(const NewtonBody* body, const NewtonBody* treeBody, int faceAttribute);
+/* The byte sink and source of a stored tree: the handle given with the
+ * callback comes back as the first argument. */
+typedef void (*NewtonSerialize)(void* serializeHandle, const void* buffer, int size);
+typedef void (*NewtonDeserialize)(void* serializeHandle, void* buffer, int size);
+
 /* Called once when the engine ends a joint: by NewtonDestroyJoint, or with
  * the destruction of a body it joins. Not called when the world ends. */
 typedef void (*NewtonConstraintDestructor)(const NewtonJoint* joint);
@@ -151,6 +159,33 @@ NEWTON_API NewtonCollision* NewtonCreateBox(const NewtonWorld* world, float dx, 
 NEWTON_API NewtonCollision* NewtonCreateCompoundCollision(const NewtonWorld* world, int count, NewtonCollision* const* children);
 NEWTON_API void NewtonReleaseCollision(const NewtonWorld* world, const NewtonCollision* collision);
 
+/* Tree collisions: static triangle meshes. A body whose collision is a tree
+ * never moves (its mass stays 0) and two trees never collide. Faces are
+ * one-sided: they touch what lies on the side their winding faces, the side
+ * (v1 - v0) x (v2 - v0) points to. A new tree has no faces. */
+NEWTON_API NewtonCollision* NewtonCreateTreeCollision(const NewtonWorld* world, NewtonTreeCollisionCallback userCallback);
+/* Begin drops the tree's faces; faces added until End make the new tree
+ * (while building it touches nothing). A polygon of vertexCount vertices,
+ * strideInBytes apart, becomes a fan of triangles; triangles with a NaN or
+ * infinite coordinate or without area are dropped (NewtonDebug counts them).
+ * AddFace and End outside a build are refused inputs. optimize 0: median
+ * splits of the hierarchy; non-zero: surface-area splits, faster queries. */
+NEWTON_API void NewtonTreeCollisionBeginBuild(const NewtonCollision* treeCollision);
+NEWTON_API void NewtonTreeCollisionAddFace(const NewtonCollision* treeCollision, int vertexCount, const float* vertexPtr,
+                                           int strideInBytes, int faceAttribute);
+NEWTON_API void NewtonTreeCollisionEndBuild(const NewtonCollision* treeCollision, int optimize);
+/* Writes the built tree, hierarchy included, through serializeFunction in
+ * the engine's own versioned, checksummed format; nothing while building. */
+NEWTON_API void NewtonTreeCollisionSerialize(const NewtonCollision* treeCollision, NewtonSerialize serializeFunction,
+                                             void* serializeHandle);
+/* A tree read back from what NewtonTreeCollisionSerialize wrote, without a
+ * new build. Null for anything else: a truncated, corrupt or foreign stream,
+ * another format version, counts out of range. */
+NEWTON_API NewtonCollision* NewtonCreateTreeCollisionFromSerialization(const NewtonWorld* world,
+                                                                       NewtonTreeCollisionCallback userCallback,
+                                                                       NewtonDeserialize deserializeFunction,
+                                                                       void* serializeHandle);
+
 /* Bodies. A new body is static (mass 0) at the identity; mass above 0 makes
  * it dynamic with the principal inertia given in its frame, its centre of
  * mass at its origin. Defaults: linear and angular damping 0.1 (1/s, each
@@ -190,6 +225,9 @@ NEWTON_API void NewtonBodySetCollision(const NewtonBody* body, const NewtonColli
 NEWTON_API NewtonCollision* NewtonBodyGetCollision(const NewtonBody* body);
 NEWTON_API void NewtonBodySetMaterialGroupID(const NewtonBody* body, int id);
 NEWTON_API int NewtonBodyGetMaterialGroupID(const NewtonBody* body);
+/* 0 (default): the body does not collide with the bodies its joints of
+ * collision state 0 join it to. 1: nor with any body it reaches through a
+ * chain of such joints (a rag doll's bones). */
 NEWTON_API void NewtonBodySetJointRecursiveCollision(const NewtonBody* body, unsigned state);
 NEWTON_API int NewtonBodyGetJointRecursiveCollision(const NewtonBody* body);
 NEWTON_API void NewtonBodySetAutoFreeze(const NewtonBody* body, int state);

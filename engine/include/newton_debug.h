@@ -22,6 +22,10 @@ NEWTON_API int NewtonGetViolationCount(void);
  * the engine from the caller's own arithmetic, not from a misuse of the API. */
 NEWTON_API NewtonViolationHook NewtonSetRejectedInputHook(NewtonViolationHook hook);
 
+/* Faces a tree collision's build dropped as degenerate (NaN or infinite
+ * coordinates, no area); -1 for a collision that is not a tree. */
+NEWTON_API int NewtonDebugTreeCollisionDroppedFaces(const NewtonCollision* treeCollision);
+
 /* Over every live world: the worlds, their bodies not yet destroyed, and
  * those of them whose position, rotation, velocity or angular velocity
  * holds a NaN or an infinity (never more than zero: the fuzz and soak

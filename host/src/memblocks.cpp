@@ -17,7 +17,15 @@ std::map<int, std::vector<unsigned char>>& memblocks() {
     return store;
 }
 
-void clearMemblocks() { memblocks().clear(); }
+std::vector<uint32_t>& floatReads() {
+    static std::vector<uint32_t> reads;
+    return reads;
+}
+
+void clearMemblocks() {
+    memblocks().clear();
+    floatReads().clear();
+}
 
 const bool kResetHooked = (hostAddResetHook(&clearMemblocks), true);
 
@@ -88,7 +96,9 @@ unsigned long ReadMemblockDWord(int memblock, int offset) {
 unsigned long ReadMemblockFloat(int memblock, int offset) {
     hostLogCall("?ReadMemblockFloat@@YAKHH@Z");
     unsigned long value = 0;
-    return read32(memblock, offset, value, "read float of memblock") ? value : 0;
+    if (!read32(memblock, offset, value, "read float of memblock")) value = 0;
+    floatReads().push_back(static_cast<uint32_t>(value));
+    return value;
 }
 
 void DeleteMemblock(int memblock) {
@@ -103,6 +113,15 @@ extern "C" {
 int hostMemblockExists(int memblock) { return memblocks().count(memblock) != 0 ? 1 : 0; }
 
 int hostMemblockCount(void) { return static_cast<int>(memblocks().size()); }
+
+int hostFloatReadCount(void) { return static_cast<int>(floatReads().size()); }
+
+float hostFloatRead(int index) {
+    if (index < 0 || index >= static_cast<int>(floatReads().size())) return 0.0f;
+    float value;
+    std::memcpy(&value, &floatReads()[static_cast<size_t>(index)], sizeof value);
+    return value;
+}
 
 void hostMakeMemblock(int memblock, const unsigned char* bytes, int size) {
     if (size < 0) return;

@@ -1,11 +1,34 @@
 // The 3D-object library's meshes: mesh numbers, the vertex format of an
 // object, objects of one limb, and the limb checklist.
+#include <cmath>
 #include <utility>
 
 #include "host_functions.h"
 #include "store.h"
 
 namespace host {
+
+namespace {
+
+// Row vectors turned about x, then y, then z (degrees), each turn taking
+// the first axis towards the second: y to z, z to x, x to y.
+void rotatePositions(const Angles& angles, std::vector<float>& positions) {
+    const float toRadians = 3.14159265f / 180.0f;
+    const float turns[3] = {angles.x * toRadians, angles.y * toRadians, angles.z * toRadians};
+    const int planes[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+    for (size_t v = 0; v + 2 < positions.size(); v += 3) {
+        float* p = &positions[v];
+        for (int axis = 0; axis < 3; ++axis) {
+            if (turns[axis] == 0.0f) continue;
+            float c = std::cos(turns[axis]), s = std::sin(turns[axis]);
+            float a = p[planes[axis][0]], b = p[planes[axis][1]];
+            p[planes[axis][0]] = a * c - b * s;
+            p[planes[axis][1]] = a * s + b * c;
+        }
+    }
+}
+
+}  // namespace
 
 std::map<int, Mesh>& meshes() {
     static std::map<int, Mesh> store;
@@ -52,7 +75,8 @@ void MakeObjectFromLimb(int newObject, int object, int limb) {
     objects()[newObject] = std::move(made);
 }
 
-// The mesh holds the geometry of every limb, limb 0 first.
+// The mesh holds the geometry of every limb, limb 0 first, turned by the
+// object's rotation but not moved by its position, as DBPro makes it.
 void MakeMeshFromObject(int newMesh, int object) {
     hostLogCall("?MakeMeshFromObject@@YAXHH@Z");
     Object* o = findObject(object);
@@ -60,6 +84,7 @@ void MakeMeshFromObject(int newMesh, int object) {
     Mesh mesh;
     mesh.vertexFormat = o->vertexFormat;
     for (const Limb& limb : o->limbs) mesh.positions.insert(mesh.positions.end(), limb.positions.begin(), limb.positions.end());
+    rotatePositions(o->angles, mesh.positions);
     meshes()[newMesh] = std::move(mesh);
 }
 

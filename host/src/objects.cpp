@@ -245,6 +245,8 @@ void hostClearCalls(void) { calls().clear(); }
 
 int hostErrorCount(void) { return static_cast<int>(errors().size()); }
 
+void hostClearErrors(void) { errors().clear(); }
+
 const char* hostErrorText(int index) {
     if (index < 0 || index >= static_cast<int>(errors().size())) return nullptr;
     return errors()[index].c_str();

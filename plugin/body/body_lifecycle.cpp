@@ -30,7 +30,10 @@ void bodyDestructor(const NewtonBody* body) {
     BodyRecord* record = recordOf(body);
     if (record == nullptr) return;
     if (destructorRequested[indexOf(record)]) {
-        hostDeleteEx(record->object);
+        // DBPro stops the program with a runtime error when asked to delete
+        // an object that does not exist, object 0 included: an unbound body,
+        // or one whose object the program deleted itself, deletes nothing.
+        if (record->object > 0 && hostGetExist(record->object) != 0) hostDeleteEx(record->object);
         record->inUse = 0;
         record->object = 0;
         destructorRequested[indexOf(record)] = false;

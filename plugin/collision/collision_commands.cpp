@@ -33,12 +33,12 @@ const float* offsetMatrix(int useMatrix) { return useMatrix > 0 ? matrixRegister
 
 int createSphere(float radius, int useMatrix) {
     if (!checkWorld()) return kFailedInt;
-    return claimCollision(NewtonCreateSphere(worldHandle, radius, offsetMatrix(useMatrix)));
+    return claimCollision(NewtonCreateSphere(worldHandle, radius, offsetMatrix(useMatrix)), CollisionKind::Sphere);
 }
 
 int createBox(float x, float y, float z, int useMatrix) {
     if (!checkWorld()) return kFailedInt;
-    return claimCollision(NewtonCreateBox(worldHandle, x, y, z, offsetMatrix(useMatrix)));
+    return claimCollision(NewtonCreateBox(worldHandle, x, y, z, offsetMatrix(useMatrix)), CollisionKind::Box);
 }
 
 }  // namespace
@@ -66,7 +66,8 @@ void KWZ_AddCollisionToArray(int collision) {
 
 int KWZ_NewtonCreateCompoundCollision() {
     if (!checkWorld()) return kFailedInt;
-    return claimCollision(NewtonCreateCompoundCollision(worldHandle, compoundArray.count, compoundArray.shapes));
+    return claimCollision(NewtonCreateCompoundCollision(worldHandle, compoundArray.count, compoundArray.shapes),
+                          CollisionKind::Compound);
 }
 
 void KWZ_NewtonReleaseCollision(int collision) {

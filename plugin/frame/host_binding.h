@@ -46,20 +46,26 @@ public:
     constexpr HostFunction(const char* name, HostModuleOffset offset) : name_(name), offset_(offset) {}
 
     Result operator()(Params... params) {
-        if (!resolve()) return Result();
+        if (address_ == nullptr && !failed_) lookUp();
+        if (address_ == nullptr) return Result();
         return address_(params...);
     }
 
-    // Whether the function can be called; a command that must not run half
-    // way asks this of every function it needs before its first call.
+    // Whether the function can be called. A command that must not run half
+    // way asks this of every function it needs before its first call; a
+    // missing function shows its error box at every such refusal.
     bool resolve() {
-        if (address_ == nullptr && !failed_) {
-            address_ = reinterpret_cast<Result (*)(Params...)>(resolveHostFunction(name_, offset_, failed_));
-        }
+        if (address_ == nullptr && !failed_) return lookUp();
+        if (address_ == nullptr) platform::showErrorBox("Host function %s not found!", name_);
         return address_ != nullptr;
     }
 
 private:
+    bool lookUp() {
+        address_ = reinterpret_cast<Result (*)(Params...)>(resolveHostFunction(name_, offset_, failed_));
+        return address_ != nullptr;
+    }
+
     const char* name_;
     HostModuleOffset offset_;
     Result (*address_)(Params...) = nullptr;

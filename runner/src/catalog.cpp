@@ -22,9 +22,16 @@ bool Catalog::hasFunction(const std::string& name) const {
     return std::any_of(rows->begin(), rows->end(), [](const CommandRow& r) { return r.returnsValue; });
 }
 
+bool Catalog::hasStatement(const std::string& name) const {
+    const std::vector<CommandRow>* rows = find(name);
+    if (rows == nullptr) return false;
+    return std::any_of(rows->begin(), rows->end(), [](const CommandRow& r) { return !r.returnsValue; });
+}
+
 int argumentScore(ValueType given, ValueType wanted) {
     if (given == wanted) return 10;
     if (given == ValueType::String || wanted == ValueType::String) return 0;
+    if (given != ValueType::Float && wanted != ValueType::Float) return 9;  // integer and dword
     return 8;
 }
 

@@ -20,6 +20,8 @@ public:
     bool contains(const std::string& name) const { return find(name) != nullptr; }
     // Whether some row of name returns a value.
     bool hasFunction(const std::string& name) const;
+    // Whether some row of name is a statement (gives no value).
+    bool hasStatement(const std::string& name) const;
 
     // Most words a name has; bounds the longest-match search.
     int longestName() const { return longestName_; }
@@ -32,8 +34,7 @@ private:
 
 // How an argument of one type fits a parameter of another: 10 for the same
 // type, 9 for a cast within its family, 8 between integer and float, and 0
-// (no fit) for strings against numbers. With integers and floats each being
-// the only member of its family, 9 needs a family of several types.
+// (no fit) for strings against numbers. Integers and dwords are one family.
 int argumentScore(ValueType given, ValueType wanted);
 
 // DBPro's choice among the rows of one name: the argument count must match,

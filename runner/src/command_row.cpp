@@ -9,6 +9,7 @@ bool letterType(char letter, ValueType& type) {
         case 'L': type = ValueType::Int; return true;
         case 'F': type = ValueType::Float; return true;
         case 'S': type = ValueType::String; return true;
+        case 'D': type = ValueType::Dword; return true;
         default: return false;
     }
 }

@@ -23,8 +23,6 @@ float bitsFloat(uint32_t bits) {
     return f;
 }
 
-bool truth(const Value& v) { return v.type == ValueType::Float ? v.f != 0.0f : v.i != 0; }
-
 template <typename T>
 int32_t compare(Operator op, const T& a, const T& b) {
     switch (op) {
@@ -44,7 +42,7 @@ bool isComparison(Operator op) { return op >= Operator::Equal && op <= Operator:
 
 bool Machine::checkString(const Value& v, SourcePos pos) {
     if (v.s.size() <= kMaxStringLength) return true;
-    return failAt(pos, "a string would be longer than " + std::to_string(kMaxStringLength) + " characters");
+    return failRuntime(pos, 107, "a string would be longer than " + std::to_string(kMaxStringLength) + " characters");
 }
 
 bool Machine::eval(const Expr& e, Value& out) {
@@ -53,22 +51,31 @@ bool Machine::eval(const Expr& e, Value& out) {
             out = e.constant;
             return true;
         case ExprKind::Variable:
-            out = variables_[static_cast<size_t>(e.slot)];
+            out = variable(e.local, e.slot);
             return true;
         case ExprKind::ArrayElement: {
             const Array& array = arrays_[static_cast<size_t>(e.slot)];
             size_t cell = 0;
-            if (!evalIndex(array, e.children, e.pos, program_.arrays[static_cast<size_t>(e.slot)].name, cell)) {
-                return false;
-            }
+            if (!evalIndex(array, e.children, e.currentIndex, e.pos, cell)) return false;
             out = array.cells[cell];
             return true;
         }
+        case ExprKind::ArrayCount: {
+            // The highest index of a one-dimensional array; one less than
+            // the element count of any array.
+            const Array& array = arrays_[static_cast<size_t>(e.slot)];
+            if (!array.dimensioned) return failRuntime(e.pos, 118, "array count of an array that has no dim");
+            out = Value::ofInt(static_cast<int32_t>(array.cells.size()) - 1);
+            return true;
+        }
+        case ExprKind::FunctionCall:
+            return callFunction(e, out);
         case ExprKind::Unary:
             if (!eval(*e.children[0], out)) return false;
             if (e.op == Operator::Not) {
-                out = Value::ofInt(truth(out) ? 0 : 1);
-            } else if (out.type == ValueType::Int) {
+                out = Value::ofInt(~asInt(out));
+            } else if (out.type != ValueType::Float) {
+                out.type = ValueType::Int;
                 out.i = static_cast<int32_t>(0u - static_cast<uint32_t>(out.i));
             } else {
                 out.f = -out.f;
@@ -82,15 +89,12 @@ bool Machine::eval(const Expr& e, Value& out) {
     return false;
 }
 
+// Integer division by zero is DBPro's runtime error 119; a float divided
+// by zero gives 0, as DBPro gives it.
 bool Machine::evalBinary(const Expr& e, Value& out) {
     Value a, b;
     if (!eval(*e.children[0], a) || !eval(*e.children[1], b)) return false;
     const Operator op = e.op;
-    if (op == Operator::And || op == Operator::Or) {
-        bool result = op == Operator::And ? truth(a) && truth(b) : truth(a) || truth(b);
-        out = Value::ofInt(result ? 1 : 0);
-        return true;
-    }
     if (a.type == ValueType::String) {
         if (isComparison(op)) {
             out = Value::ofInt(compare(op, a.s, b.s));
@@ -99,7 +103,21 @@ bool Machine::evalBinary(const Expr& e, Value& out) {
         out = Value::ofString(a.s + b.s);
         return checkString(out, e.pos);
     }
-    if (a.type == ValueType::Int && b.type == ValueType::Int) {
+    if (op == Operator::And || op == Operator::Or || op == Operator::Xor || op == Operator::ShiftLeft ||
+        op == Operator::ShiftRight) {
+        uint32_t x = static_cast<uint32_t>(asInt(a)), y = static_cast<uint32_t>(asInt(b));
+        uint32_t r = 0;
+        switch (op) {
+            case Operator::And: r = x & y; break;
+            case Operator::Or: r = x | y; break;
+            case Operator::Xor: r = x ^ y; break;
+            case Operator::ShiftLeft: r = y >= 32 ? 0 : x << y; break;
+            default: r = y >= 32 ? 0 : x >> y; break;
+        }
+        out = Value::ofInt(static_cast<int32_t>(r));
+        return true;
+    }
+    if (a.type != ValueType::Float && b.type != ValueType::Float) {
         // Wrapping arithmetic on the 32-bit patterns, as the machine does it.
         uint32_t x = static_cast<uint32_t>(a.i), y = static_cast<uint32_t>(b.i);
         if (isComparison(op)) {
@@ -112,7 +130,7 @@ bool Machine::evalBinary(const Expr& e, Value& out) {
             case Operator::Multiply: out = Value::ofInt(static_cast<int32_t>(x * y)); return true;
             case Operator::Divide:
             case Operator::Modulo:
-                if (b.i == 0) return failAt(e.pos, "division by zero");
+                if (b.i == 0) return failRuntime(e.pos, 119);
                 if (b.i == -1) {
                     out = Value::ofInt(op == Operator::Divide ? static_cast<int32_t>(0u - x) : 0);
                 } else {
@@ -133,14 +151,8 @@ bool Machine::evalBinary(const Expr& e, Value& out) {
         case Operator::Add: out = Value::ofFloat(x + y); return true;
         case Operator::Subtract: out = Value::ofFloat(x - y); return true;
         case Operator::Multiply: out = Value::ofFloat(x * y); return true;
-        case Operator::Divide:
-            if (y == 0.0f) return failAt(e.pos, "division by zero");
-            out = Value::ofFloat(x / y);
-            return true;
-        case Operator::Modulo:
-            if (y == 0.0f) return failAt(e.pos, "division by zero");
-            out = Value::ofFloat(std::fmod(x, y));
-            return true;
+        case Operator::Divide: out = Value::ofFloat(y == 0.0f ? 0.0f : x / y); return true;
+        case Operator::Modulo: out = Value::ofFloat(y == 0.0f ? 0.0f : std::fmod(x, y)); return true;
         case Operator::Power: out = Value::ofFloat(static_cast<float>(std::pow(double(x), double(y)))); return true;
         default: break;
     }
@@ -165,12 +177,17 @@ bool Machine::evalCall(const CommandRow& row, const std::vector<ExprPtr>& args, 
     for (size_t i = 0; i < values.size(); ++i) {
         const Value& v = values[i];
         switch (v.type) {
-            case ValueType::Int: words[i] = static_cast<uint32_t>(v.i); break;
+            case ValueType::Int:
+            case ValueType::Dword: words[i] = static_cast<uint32_t>(v.i); break;
             case ValueType::Float: words[i] = floatBits(v.f); break;
             case ValueType::String: words[i] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v.s.c_str())); break;
         }
     }
     uint32_t word = callCdecl(row.address, words, static_cast<int>(values.size()));
+    if (hostErrors_ != nullptr && hostErrors_() > hostErrorsSeen_) {
+        hostErrorsSeen_ = hostErrors_();
+        return failRuntime(pos, 7008);
+    }
     out = row.result == ValueType::Float ? Value::ofFloat(bitsFloat(word)) : Value::ofInt(static_cast<int32_t>(word));
     return true;
 }

@@ -17,21 +17,26 @@ struct BinarySymbol {
     Operator op;
 };
 
-// Lowest precedence first; the "not" level sits between "and" and the
-// comparisons and is handled as a prefix.
+// Lowest precedence first, as DBPro binds them: "1 or 2 = 2" is 1 or (2 = 2),
+// "1 + 1 << 2" is 8. Signs and "not" bind tightest of all, then "^", which
+// groups to the left: -2^2 is 4 and 2^3^2 is 64.
 const std::vector<std::vector<BinarySymbol>>& binaryLevels() {
     static const std::vector<std::vector<BinarySymbol>> levels = {
-        {{"or", Operator::Or}},
-        {{"and", Operator::And}},
-        {},
+        {{"or", Operator::Or}, {"||", Operator::Or}, {"xor", Operator::Xor}, {"~~", Operator::Xor}},
+        {{"and", Operator::And}, {"&&", Operator::And}},
         {{"=", Operator::Equal}, {"<>", Operator::NotEqual}, {"<", Operator::Less}, {">", Operator::Greater},
          {"<=", Operator::LessEqual}, {">=", Operator::GreaterEqual}},
+        {{"<<", Operator::ShiftLeft}, {">>", Operator::ShiftRight}},
         {{"+", Operator::Add}, {"-", Operator::Subtract}},
         {{"*", Operator::Multiply}, {"/", Operator::Divide}, {"mod", Operator::Modulo}},
     };
     return levels;
 }
-constexpr int kNotLevel = 2;
+
+bool isBitwise(Operator op) {
+    return op == Operator::And || op == Operator::Or || op == Operator::Xor || op == Operator::ShiftLeft ||
+           op == Operator::ShiftRight;
+}
 
 const char* operatorText(Operator op) {
     switch (op) {
@@ -49,6 +54,9 @@ const char* operatorText(Operator op) {
         case Operator::GreaterEqual: return ">=";
         case Operator::And: return "and";
         case Operator::Or: return "or";
+        case Operator::Xor: return "xor";
+        case Operator::ShiftLeft: return "<<";
+        case Operator::ShiftRight: return ">>";
         case Operator::Negate: return "-";
         case Operator::Not: return "not";
     }
@@ -88,9 +96,12 @@ ValueType typeOfName(const std::string& name) {
 }
 
 bool Parser::isKeyword(const std::string& word) const {
-    static const char* const keywords[] = {"if", "then", "else", "endif", "for", "to", "step", "next", "while",
-                                           "endwhile", "repeat", "until", "do", "loop", "exit", "goto", "gosub",
-                                           "return", "end", "dim", "print", "inc", "dec", "and", "or", "not", "mod"};
+    static const char* const keywords[] = {
+        "if",     "then",      "else",     "endif",       "for",          "to",     "step",    "next",   "while",
+        "endwhile", "repeat",  "until",    "do",          "loop",         "exit",   "goto",    "gosub",  "return",
+        "end",    "dim",       "print",    "inc",         "dec",          "and",    "or",      "not",    "mod",
+        "xor",    "function",  "endfunction", "exitfunction", "type",     "endtype", "global", "local",  "as",
+        "select", "case",      "endcase",  "endselect",   "data",         "read",   "restore", "undim"};
     return std::find_if(std::begin(keywords), std::end(keywords), [&](const char* k) { return word == k; }) !=
            std::end(keywords);
 }
@@ -106,7 +117,7 @@ int Parser::matchCommand(bool wantValue, std::string& name) const {
     for (size_t count = words.size(); count > 0; --count) {
         std::string candidate = words[0];
         for (size_t i = 1; i < count; ++i) candidate += " " + words[i];
-        if (wantValue ? catalog_.hasFunction(candidate) : catalog_.contains(candidate)) {
+        if (wantValue ? catalog_.hasFunction(candidate) : catalog_.hasStatement(candidate)) {
             name = candidate;
             return static_cast<int>(count);
         }
@@ -136,32 +147,7 @@ ExprPtr Parser::parseCondition() {
 
 ExprPtr Parser::parseBinaryLevel(int level) {
     const auto& levels = binaryLevels();
-    if (level >= static_cast<int>(levels.size())) return parseUnary();
-    if (level == kNotLevel) {
-        if (peek().isWord("not")) {
-            SourcePos pos = next().pos;
-            if (++depth_ > kMaxDepth) {
-                fail(pos, "expression is nested too deeply");
-                return nullptr;
-            }
-            ExprPtr operand = parseBinaryLevel(level);
-            --depth_;
-            if (!operand) return nullptr;
-            if (operand->type == ValueType::String) {
-                fail(pos, "'not' needs a number, not a string");
-                return nullptr;
-            }
-            auto e = std::make_unique<Expr>();
-            e->kind = ExprKind::Unary;
-            e->op = Operator::Not;
-            e->pos = pos;
-            e->type = ValueType::Int;
-            e->height = operand->height + 1;
-            e->children.push_back(std::move(operand));
-            return e;
-        }
-        return parseBinaryLevel(level + 1);
-    }
+    if (level >= static_cast<int>(levels.size())) return parsePower();
     ExprPtr left = parseBinaryLevel(level + 1);
     while (left) {
         const Token& t = peek();
@@ -177,10 +163,14 @@ ExprPtr Parser::parseBinaryLevel(int level) {
     return left;
 }
 
+// A sign or "not" applies to the operand right after it, before any "^".
 ExprPtr Parser::parseUnary() {
-    if (!peek().isSymbol("-") && !peek().isSymbol("+")) return parsePower();
-    bool negate = next().text == "-";
-    SourcePos pos = tokens_[index_ - 1].pos;
+    bool sign = peek().isSymbol("-") || peek().isSymbol("+");
+    if (!sign && !peek().isWord("not")) return parsePrimary();
+    const Token& op = next();
+    SourcePos pos = op.pos;
+    Operator which = op.text == "not" ? Operator::Not : Operator::Negate;
+    bool plus = op.text == "+";
     if (++depth_ > kMaxDepth) {
         fail(pos, "expression is nested too deeply");
         return nullptr;
@@ -189,32 +179,25 @@ ExprPtr Parser::parseUnary() {
     --depth_;
     if (!operand) return nullptr;
     if (operand->type == ValueType::String) {
-        fail(pos, "a sign needs a number, not a string");
+        fail(pos, which == Operator::Not ? "'not' needs a number, not a string" : "a sign needs a number, not a string");
         return nullptr;
     }
-    if (!negate) return operand;
+    if (plus) return operand;
     auto e = std::make_unique<Expr>();
     e->kind = ExprKind::Unary;
-    e->op = Operator::Negate;
+    e->op = which;
     e->pos = pos;
-    e->type = operand->type;
+    e->type = which == Operator::Not ? ValueType::Int : operand->type == ValueType::Dword ? ValueType::Int : operand->type;
     e->height = operand->height + 1;
     e->children.push_back(std::move(operand));
     return e;
 }
 
-// "^" groups to the right, so each exponent is parsed one call deeper and a
-// chain of them costs depth like nested parentheses.
 ExprPtr Parser::parsePower() {
-    ExprPtr base = parsePrimary();
+    ExprPtr base = parseUnary();
     while (base && peek().isSymbol("^")) {
         SourcePos pos = next().pos;
-        if (++depth_ > kMaxDepth) {
-            fail(pos, "expression is nested too deeply");
-            return nullptr;
-        }
         ExprPtr exponent = parseUnary();
-        --depth_;
         if (!exponent) return nullptr;
         base = combine(Operator::Power, pos, std::move(base), std::move(exponent));
     }
@@ -235,10 +218,10 @@ ExprPtr Parser::combine(Operator op, SourcePos pos, ExprPtr left, ExprPtr right)
             return nullptr;
         }
         type = op == Operator::Add ? ValueType::String : ValueType::Int;
-    } else if (isComparison(op) || op == Operator::And || op == Operator::Or) {
+    } else if (isComparison(op) || isBitwise(op)) {
         type = ValueType::Int;
     } else {
-        bool bothInt = left->type == ValueType::Int && right->type == ValueType::Int;
+        bool bothInt = left->type != ValueType::Float && right->type != ValueType::Float;
         type = bothInt ? ValueType::Int : ValueType::Float;
     }
     int height = 1 + std::max(left->height, right->height);
@@ -287,19 +270,34 @@ ExprPtr Parser::parsePrimary() {
                 index_ += static_cast<size_t>(words);
                 return parseCall(name, pos, true);
             }
+            if (t.isWord("array") && peek(1).isWord("count")) {
+                SourcePos pos = t.pos;
+                index_ += 2;
+                return parseArrayCount(pos);
+            }
+            if (functions_.count(t.text) && peek(1).isSymbol("(")) {
+                const FunctionInfo& f = program_.functions[static_cast<size_t>(functions_.at(t.text).index)];
+                if (!f.returnsValue) {
+                    failHere("function " + t.spelling + " gives no value, so it cannot be used in an expression");
+                    return nullptr;
+                }
+                return parseFunctionCall(next());
+            }
             if (isKeyword(t.text)) {
                 failHere("expected an expression, found '" + t.text + "'");
                 return nullptr;
             }
+            if (isReserved(t.text)) {
+                failHere(peek(1).isSymbol("(") ? "'" + t.spelling + "' is a DBPro command that kwzrun does not have"
+                                               : "'" + t.spelling + "' is a reserved word of DBPro and cannot name a variable");
+                return nullptr;
+            }
             if (peek(1).isSymbol("(")) return parseArrayElement(next());
-            auto e = std::make_unique<Expr>();
-            e->kind = ExprKind::Variable;
-            e->pos = t.pos;
-            e->type = typeOfName(t.text);
-            e->slot = variableSlot(t.text);
-            next();
-            return e;
+            const Token& word = next();
+            if (peek().isSymbol(".")) return parseField(word.text, word.pos);
+            return variableExpr(word.text, word.pos);
         }
+        case TokenKind::Error: fail(t.pos, t.text); return nullptr;
         case TokenKind::Newline:
         case TokenKind::End: failHere("expected an expression before the end of the line"); return nullptr;
     }
@@ -307,25 +305,79 @@ ExprPtr Parser::parsePrimary() {
     return nullptr;
 }
 
+// "p.x": the field x of p, a variable of a type made by type.
+ExprPtr Parser::parseField(const std::string& base, SourcePos pos) {
+    if (recordOf(base) == nullptr) {
+        failHere("'" + base + "' is not of a type with fields");
+        return nullptr;
+    }
+    next();
+    const Token& field = peek();
+    if (field.kind != TokenKind::Identifier) {
+        failHere("expected a field name after '.'");
+        return nullptr;
+    }
+    next();
+    std::string full = base + "." + field.text;
+    if (scope().slots.count(full) == 0 && globals_.count(full) == 0) {
+        fail(field.pos, "the type of " + base + " has no field " + field.spelling);
+        return nullptr;
+    }
+    return variableExpr(full, pos);
+}
+
+bool Parser::parseElementName(const Token& name, std::string& arrayName, std::vector<ExprPtr>& indices,
+                              bool& current) {
+    if (!parseArguments(indices, true)) return false;
+    current = indices.empty();
+    if (indices.size() > 2) return fail(name.pos, "array '" + name.text + "' takes one or two indices");
+    auto found = arrays_.find(name.text);
+    bool known = arrayRecords_.count(name.text) ||
+                 (found != arrays_.end() && arrayUses_[static_cast<size_t>(found->second)].dimensioned);
+    for (const ExprPtr& index : indices) {
+        if (index->type != ValueType::String) continue;
+        if (!known) return fail(name.pos, "'" + name.spelling + "' is not a command, a function or an array made by dim");
+        return fail(index->pos, "an array index must be a number, not a string");
+    }
+    arrayName = name.text;
+    if (peek().isSymbol(".")) {
+        next();
+        const Token& field = peek();
+        if (field.kind != TokenKind::Identifier) return failHere("expected a field name after '.'");
+        next();
+        if (arrayRecords_.count(name.text) == 0) return fail(name.pos, "'" + name.spelling + "' is not an array of a type");
+        arrayName += "." + field.text;
+        if (arrays_.count(arrayName) == 0) return fail(field.pos, "the type of " + name.spelling + " has no field " + field.spelling);
+    }
+    return true;
+}
+
 ExprPtr Parser::parseArrayElement(const Token& name) {
     auto e = std::make_unique<Expr>();
     e->kind = ExprKind::ArrayElement;
     e->pos = name.pos;
-    e->type = typeOfName(name.text);
-    e->slot = arraySlot(name.text, name.pos);
-    if (!parseArguments(e->children, true)) return nullptr;
-    if (e->children.empty() || e->children.size() > 2) {
-        fail(name.pos, "array '" + name.text + "' takes one or two indices");
-        return nullptr;
-    }
-    for (const ExprPtr& index : e->children) {
-        if (index->type == ValueType::String) {
-            fail(index->pos, "an array index must be a number, not a string");
-            return nullptr;
-        }
-        e->height = std::max(e->height, index->height + 1);
-    }
+    std::string arrayName;
+    if (!parseElementName(name, arrayName, e->children, e->currentIndex)) return nullptr;
+    e->slot = arraySlot(arrayName, name.pos);
+    e->type = program_.arrays[static_cast<size_t>(e->slot)].type;
+    for (const ExprPtr& index : e->children) e->height = std::max(e->height, index->height + 1);
     return e;
+}
+
+ExprPtr cloneExpr(const Expr& e) {
+    auto copy = std::make_unique<Expr>();
+    copy->kind = e.kind;
+    copy->type = e.type;
+    copy->pos = e.pos;
+    copy->constant = e.constant;
+    copy->slot = e.slot;
+    copy->local = e.local;
+    copy->currentIndex = e.currentIndex;
+    copy->op = e.op;
+    copy->row = e.row;
+    copy->height = e.height;
+    for (const ExprPtr& child : e.children) copy->children.push_back(cloneExpr(*child));
+    return copy;
 }
 
 bool Parser::parseArguments(std::vector<ExprPtr>& args, bool parenthesised) {

@@ -32,7 +32,8 @@ public:
 
     LexResult run() {
         while (result_.ok && pos_ < src_.size()) step();
-        if (result_.ok) push(TokenKind::Newline, "");
+        if (!result_.ok) push(TokenKind::Error, result_.error.message, result_.error.pos);
+        push(TokenKind::Newline, "");
         Token end;
         end.kind = TokenKind::End;
         end.pos = here();
@@ -76,7 +77,9 @@ private:
         char c = peek();
         if (c == '\n') return newline();
         if (c == ' ' || c == '\t' || c == '\r') { ++pos_; return; }
-        if (c == '`') return skipToLineEnd();
+        if (c == '`' || (c == '/' && peek(1) == '/')) return skipToLineEnd();
+        if (c == '%' && (peek(1) == '0' || peek(1) == '1')) return binary();
+        if (c == '#' && isIdentifierStart(peek(1)) && atLineStart()) return directive();
         if (c == '"') return string();
         if (isDigit(c) || (c == '.' && isDigit(peek(1)))) return number();
         if (isIdentifierStart(c)) return word();
@@ -90,6 +93,30 @@ private:
         if (peek() != '"') return fail(at, "string is not closed on its line");
         push(TokenKind::String, src_.substr(start, pos_ - start), at);
         ++pos_;
+    }
+
+    bool atLineStart() const {
+        for (size_t i = lineStart_; i < pos_; ++i) {
+            if (src_[i] != ' ' && src_[i] != '\t') return false;
+        }
+        return true;
+    }
+
+    // "%101": a binary literal.
+    void binary() {
+        SourcePos at = here();
+        size_t start = pos_++;
+        while (peek() == '0' || peek() == '1') ++pos_;
+        integer(at, src_.substr(start, pos_ - start), src_.substr(start + 1, pos_ - start - 1), 2);
+    }
+
+    // "#constant" and the like: one word with its hash.
+    void directive() {
+        SourcePos at = here();
+        size_t start = pos_++;
+        while (isIdentifierPart(peek())) ++pos_;
+        std::string spelling = src_.substr(start, pos_ - start);
+        push(TokenKind::Identifier, lowered(spelling), at).spelling = spelling;
     }
 
     void number() {
@@ -162,7 +189,7 @@ private:
     }
 
     void symbol() {
-        static const char* const twoChar[] = {"<>", "<=", ">=", "=<", "=>"};
+        static const char* const twoChar[] = {"<>", "<=", ">=", "=<", "=>", "&&", "||", "<<", ">>", "~~"};
         for (const char* s : twoChar) {
             if (peek() == s[0] && peek(1) == s[1]) {
                 // "=<" and "=>" are DBPro's other spellings of "<=" and ">=".
@@ -173,7 +200,7 @@ private:
             }
         }
         char c = peek();
-        static const char singles[] = "+-*/^=<>(),;:";
+        static const char singles[] = "+-*/^=<>(),;:.";
         for (const char* s = singles; *s != '\0'; ++s) {
             if (c == *s) {
                 push(TokenKind::Symbol, std::string(1, c));

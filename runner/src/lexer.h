@@ -10,7 +10,8 @@
 
 namespace kwzrun {
 
-enum class TokenKind { Identifier, Integer, Float, String, Symbol, Newline, End };
+// Error stands where the text could not be split; its text is the reason.
+enum class TokenKind { Identifier, Integer, Float, String, Symbol, Newline, End, Error };
 
 struct Token {
     TokenKind kind = TokenKind::End;
@@ -27,6 +28,8 @@ struct Token {
     bool isWord(const char* t) const { return is(TokenKind::Identifier, t); }
 };
 
+// Tokens up to the first fault, then an Error token there, so that a fault
+// the parser meets earlier in the program is reported first.
 struct LexResult {
     std::vector<Token> tokens;  // always ends with an End token
     bool ok = true;

@@ -33,7 +33,9 @@ constexpr int kExitBadProgram = 2;
 class Recorder : public FrameListener {
 public:
     Recorder(TraceWriter* trace, PictureRecorder* picture) : trace_(trace), picture_(picture) {}
+    void setMachine(const Machine* machine) { machine_ = machine; }
     void onFrame(int frame) override {
+        if (machine_ != nullptr) PluginLibrary::setFrameClock(machine_->clockSeconds());
         if (trace_ == nullptr && picture_ == nullptr) return;
         std::vector<ObjectState> scene = readScene();
         if (trace_ != nullptr) trace_->write(frame, scene);
@@ -43,6 +45,7 @@ public:
 private:
     TraceWriter* trace_;
     PictureRecorder* picture_;
+    const Machine* machine_ = nullptr;
 };
 
 bool readFile(const std::string& path, std::string& text) {
@@ -67,6 +70,7 @@ int run(const Options& options) {
     hostInstall();  // the host's libraries must be registered before the plug-in binds to them
 #endif
     PluginLibrary plugin;
+    PluginLibrary::setFrameClock(0.0);
     std::string pluginPath = options.pluginPath.empty() ? defaultPluginPath() : options.pluginPath;
     std::string error;
     if (!plugin.open(pluginPath, error)) {
@@ -92,7 +96,9 @@ int run(const Options& options) {
     limits.frames = options.frames;
     limits.steps = options.maxSteps;
     Machine machine(parsed.program, std::cout, limits);
+    recorder.setMachine(&machine);
     machine.setFrameListener(&recorder);
+    machine.setHostErrorCount(hostErrorCount);
     RunStatus status = machine.run();
 
     int exitCode = status == RunStatus::Failed ? kExitBadProgram : kExitOk;

@@ -31,6 +31,12 @@ public:
     // "KVQ Newton Wrapper: <text>" when it is shown.
     int errorBoxCount() const;
 
+    // The plug-in's performance counter reads the program's frame clock, so
+    // that a step timed by the clock is the same on every run. Set it before
+    // open (the plug-in reads the counter's frequency as it loads) and at
+    // every frame.
+    static void setFrameClock(double seconds);
+
 private:
     void* module_ = nullptr;
     void* loadString_ = nullptr;

@@ -1,4 +1,6 @@
 #include <dlfcn.h>
+
+#include <cmath>
 #include <unistd.h>
 
 #include "platform/linux_support.h"
@@ -50,6 +52,14 @@ std::string PluginLibrary::rowText(int id) const {
 
 void* PluginLibrary::procAddress(const std::string& decoratedName) const {
     return reinterpret_cast<GetProcFunction>(getProcAddress_)(decoratedName.c_str());
+}
+
+// The frequency the Windows build sees under Wine, so both builds time the
+// same steps.
+constexpr int64_t kClockFrequency = 10000000;
+
+void PluginLibrary::setFrameClock(double seconds) {
+    platform::setFakeCounter(kClockFrequency, static_cast<int64_t>(std::llround(seconds * kClockFrequency)));
 }
 
 // The platform layer prints each box to stderr itself and keeps its text.

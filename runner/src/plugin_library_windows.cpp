@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -20,9 +22,22 @@ int WINAPI headlessMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT) {
     return IDOK;
 }
 
-// Points the module's import of user32!MessageBoxA at headlessMessageBox by
-// rewriting its entry in the import address table.
-bool hookMessageBox(HMODULE module) {
+int64_t clockCount = 0;
+
+BOOL WINAPI frameCounter(LARGE_INTEGER* count) {
+    count->QuadPart = clockCount;
+    return TRUE;
+}
+
+int64_t realFrequency() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart;
+}
+
+// Points the module's import of library!name at replacement by rewriting its
+// entry in the import address table.
+bool hookImport(HMODULE module, const char* library, const char* name, ULONG_PTR replacement) {
     auto* base = reinterpret_cast<BYTE*>(module);
     auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
     auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
@@ -31,17 +46,17 @@ bool hookMessageBox(HMODULE module) {
     bool hooked = false;
     for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name != 0;
          ++entry) {
-        if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), "user32.dll") != 0) continue;
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), library) != 0) continue;
         auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + (entry->OriginalFirstThunk != 0 ? entry->OriginalFirstThunk
                                                                                                  : entry->FirstThunk));
         auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
         for (; names->u1.AddressOfData != 0; ++names, ++slots) {
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
             auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), "MessageBoxA") != 0) continue;
+            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0) continue;
             DWORD previous = 0;
             if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &previous)) continue;
-            slots->u1.Function = reinterpret_cast<ULONG_PTR>(&headlessMessageBox);
+            slots->u1.Function = replacement;
             VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, previous, &previous);
             hooked = true;
         }
@@ -64,8 +79,12 @@ bool PluginLibrary::open(const std::string& path, std::string& error) {
         return false;
     }
     module_ = module;
-    if (!hookMessageBox(module)) {
+    if (!hookImport(module, "user32.dll", "MessageBoxA", reinterpret_cast<ULONG_PTR>(&headlessMessageBox))) {
         error = path + " does not import MessageBoxA, so its error boxes cannot be shown headless";
+        return false;
+    }
+    if (!hookImport(module, "kernel32.dll", "QueryPerformanceCounter", reinterpret_cast<ULONG_PTR>(&frameCounter))) {
+        error = path + " does not import QueryPerformanceCounter, so it cannot run on the frame clock";
         return false;
     }
     return true;
@@ -83,5 +102,10 @@ void* PluginLibrary::procAddress(const std::string& decoratedName) const {
 }
 
 int PluginLibrary::errorBoxCount() const { return errorBoxes; }
+
+void PluginLibrary::setFrameClock(double seconds) {
+    static const int64_t frequency = realFrequency();
+    clockCount = static_cast<int64_t>(std::llround(seconds * static_cast<double>(frequency)));
+}
 
 }  // namespace kwzrun

@@ -13,16 +13,24 @@
 
 namespace kwzrun {
 
-enum class ExprKind { Constant, Variable, ArrayElement, Unary, Binary, Call };
+// FunctionCall: a function of the program; ArrayCount: "array count(a())".
+enum class ExprKind { Constant, Variable, ArrayElement, Unary, Binary, Call, FunctionCall, ArrayCount };
 
-enum class Operator { Add, Subtract, Multiply, Divide, Power, Modulo, Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual, And, Or, Negate, Not };
+// And, Or, Xor and Not work on the bits, as in DBPro.
+enum class Operator {
+    Add, Subtract, Multiply, Divide, Power, Modulo, Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
+    And, Or, Xor, ShiftLeft, ShiftRight, Negate, Not
+};
 
 struct Expr {
     ExprKind kind = ExprKind::Constant;
     ValueType type = ValueType::Int;  // known when parsed
     SourcePos pos;
     Value constant;                   // Constant
-    int slot = 0;                     // Variable: variable slot; ArrayElement: array slot
+    int slot = 0;                     // Variable: variable slot; ArrayElement, ArrayCount: array slot;
+                                      // FunctionCall: the function
+    bool local = false;               // Variable: a slot of the running function's frame
+    bool currentIndex = false;        // ArrayElement: "a()", the element the array points at
     Operator op = Operator::Add;      // Unary, Binary
     const CommandRow* row = nullptr;  // Call
     int height = 1;                   // levels of the tree below and including this node
@@ -30,6 +38,8 @@ struct Expr {
 };
 
 using ExprPtr = std::unique_ptr<Expr>;
+
+ExprPtr cloneExpr(const Expr& e);
 
 enum class OpCode {
     Assign,       // target = exprs[0]
@@ -43,11 +53,20 @@ enum class OpCode {
     Gosub,        // jumpTo
     Return,
     End,
+    Evaluate,        // exprs[0], its value dropped: a function called as a statement
+    FunctionReturn,  // leaves the running function with exprs[0], or nothing
+    Read,            // target = the next data item
+    Restore,         // the data pointer = jumpTo
+    Undim,           // target.slot
+    ArrayInsert,     // target.slot gains an element at its end, which becomes its current one
+    ReadString,      // target = the next line of the file numbered exprs[0]
 };
 
 // Where a value is stored: a plain variable or an array element.
 struct Target {
     bool isArray = false;
+    bool local = false;
+    bool currentIndex = false;
     int slot = 0;
     ValueType type = ValueType::Int;
     std::vector<ExprPtr> indices;
@@ -69,10 +88,21 @@ struct VariableInfo {
     ValueType type = ValueType::Int;
 };
 
+struct FunctionInfo {
+    std::string name;
+    std::vector<ValueType> params;     // the first locals
+    bool returnsValue = false;
+    ValueType result = ValueType::Int;
+    int entry = 0;                     // first instruction of the body
+    std::vector<VariableInfo> locals;  // parameters first
+};
+
 struct Program {
     std::vector<Instruction> code;
     std::vector<VariableInfo> variables;
     std::vector<VariableInfo> arrays;
+    std::vector<FunctionInfo> functions;
+    std::vector<Value> data;  // the items of every data statement, in order
     int loopCount = 0;
 };
 

@@ -10,11 +10,12 @@ namespace {
 constexpr int kMaxDepth = 200;
 
 const char* blockOpener(int kind) {
-    static const char* const names[] = {"if", "else", "for", "while", "repeat", "do"};
+    static const char* const names[] = {"if", "else", "for", "while", "repeat", "do", "select", "case", "function"};
     return names[kind];
 }
 const char* blockCloser(int kind) {
-    static const char* const names[] = {"endif", "endif", "next", "endwhile", "until", "loop"};
+    static const char* const names[] = {"endif", "endif", "next", "endwhile", "until", "loop", "endselect", "endcase",
+                                        "endfunction"};
     return names[kind];
 }
 
@@ -49,28 +50,28 @@ bool Parser::expect(const char* symbol, const char* what) {
     return failHere(std::string("expected '") + symbol + "' " + what + ", found " + found);
 }
 
+// The first fault in the text wins: the parser stops at the lexer's Error
+// token, so any fault it reports before reaching it lies earlier.
 bool Parser::fail(SourcePos pos, std::string message) {
     if (!failed_) {
         failed_ = true;
-        result_.error = Diagnostic{pos, std::move(message)};
+        bool lexFirst = lexFailed_ && (lexError_.pos.line < pos.line ||
+                                       (lexError_.pos.line == pos.line && lexError_.pos.column <= pos.column));
+        result_.error = lexFirst ? lexError_ : Diagnostic{pos, std::move(message)};
     }
     return false;
 }
 
-int Parser::variableSlot(const std::string& name) {
-    auto found = variables_.find(name);
-    if (found != variables_.end()) return found->second;
-    int slot = static_cast<int>(program_.variables.size());
-    program_.variables.push_back(VariableInfo{name, typeOfName(name)});
-    variables_[name] = slot;
-    return slot;
+ValueType Parser::arrayType(const std::string& name) const {
+    auto found = arrayTypes_.find(name);
+    return found != arrayTypes_.end() ? found->second : typeOfName(name);
 }
 
 int Parser::arraySlot(const std::string& name, SourcePos use) {
     auto found = arrays_.find(name);
     if (found != arrays_.end()) return found->second;
     int slot = static_cast<int>(program_.arrays.size());
-    program_.arrays.push_back(VariableInfo{name, typeOfName(name)});
+    program_.arrays.push_back(VariableInfo{name, arrayType(name)});
     arrayUses_.push_back(ArrayUse{false, use});
     arrays_[name] = slot;
     return slot;
@@ -85,6 +86,7 @@ int Parser::emit(OpCode op, SourcePos pos) {
 }
 
 ParseResult Parser::run() {
+    scanFunctions();
     parseStatements(false);
     if (!failed_ && peek().kind != TokenKind::End) failHere("'" + peek().text + "' has no matching block");
     if (!failed_ && !blocks_.empty()) {
@@ -92,14 +94,18 @@ ParseResult Parser::run() {
         int kind = static_cast<int>(open.kind);
         fail(open.pos, std::string(blockOpener(kind)) + " has no " + blockCloser(kind));
     }
+    if (!failed_ && lexFailed_) fail(lexError_.pos, lexError_.message);
     if (!failed_) {
         emit(OpCode::End, peek().pos);
         resolveLabels();
     }
+    for (const FunctionInfo& f : program_.functions) {
+        if (!failed_ && f.entry == 0) fail(peek().pos, "function " + f.name + " is not declared");
+    }
     for (size_t i = 0; i < arrayUses_.size() && !failed_; ++i) {
         if (!arrayUses_[i].dimensioned) {
             fail(arrayUses_[i].firstUse,
-                 "'" + program_.arrays[i].name + "' is neither a command nor an array made by dim");
+                 "'" + program_.arrays[i].name + "' is not a command, a function or an array made by dim");
         }
     }
     result_.ok = !failed_;
@@ -128,6 +134,7 @@ bool Parser::parseStatements(bool stopAtElse) {
 
 bool Parser::parseStatement() {
     const Token& t = peek();
+    if (t.kind == TokenKind::Error) return fail(t.pos, t.text);
     if (t.kind != TokenKind::Identifier) return failHere("expected a statement, found '" + t.text + "'");
     bool handled = false;
     if (!parseKeyword(t, handled) || handled) return !failed_;
@@ -137,13 +144,48 @@ bool Parser::parseStatement() {
         index_ += static_cast<size_t>(words);
         return parseCommandStatement(name, pos);
     }
+    if (int words = matchCommand(true, name)) {
+        if (words == 1 && (peek(1).isSymbol("=") || peek(1).isSymbol("("))) return checkName(t, "a variable");
+        return refuseValueCommand(name, t.pos);
+    }
+    if (t.isWord("array") && peek(1).isWord("insert") && peek(2).isWord("at") && peek(3).isWord("bottom")) {
+        SourcePos pos = t.pos;
+        index_ += 4;
+        return parseWholeArray(OpCode::ArrayInsert, pos);
+    }
+    if (functions_.count(t.text) && peek(1).isSymbol("(")) {
+        ExprPtr call = parseFunctionCall(next());
+        if (!call) return false;
+        program_.code[static_cast<size_t>(emit(OpCode::Evaluate, t.pos))].exprs.push_back(std::move(call));
+        return true;
+    }
     if (peek(1).isSymbol(":") && typeOfName(t.text) == ValueType::Int) {
+        if (!checkName(t, "a label")) return false;
         if (labels_.count(t.text)) return failHere("label '" + t.text + "' is defined twice");
         labels_[t.text] = here();
+        labelData_[t.text] = static_cast<int>(program_.data.size());
         next();
         return true;
     }
+    if (peek(1).isWord("as")) {
+        const Token& name = next();
+        return checkName(name, "a variable") && parseDeclaration(name, false);
+    }
     return parseAssignment();
+}
+
+// A command that gives a value cannot stand as a statement: DBPro does not
+// understand it there.
+bool Parser::refuseValueCommand(const std::string& name, SourcePos pos) {
+    const std::string& shown = catalog_.find(name)->front().displayName;
+    return fail(pos, "could not understand command: " + shown + " gives a value, so it is used in an expression");
+}
+
+// The words of an unknown statement, up to its first symbol.
+bool Parser::unknownCommand(SourcePos pos) {
+    std::string words;
+    for (int i = 0; peek(i).kind == TokenKind::Identifier; ++i) words += (i ? " " : "") + peek(i).spelling;
+    return fail(pos, "unknown command '" + words + "'");
 }
 
 bool Parser::parseKeyword(const Token& word, bool& handled) {
@@ -174,6 +216,20 @@ bool Parser::parseKeyword(const Token& word, bool& handled) {
         return true;
     }
     if (w == "dim") return parseDim(pos);
+    if (w == "function") return parseFunction(pos);
+    if (w == "endfunction") return parseFunctionEnd(pos, false);
+    if (w == "exitfunction") return parseFunctionEnd(pos, true);
+    if (w == "type") return parseType(pos);
+    if (w == "global") return parseScoped(pos, true);
+    if (w == "local") return parseScoped(pos, false);
+    if (w == "select") return parseSelect(pos);
+    if (w == "case") return parseCase(pos);
+    if (w == "endcase") return parseEndcase(pos);
+    if (w == "endselect") return parseEndselect(pos);
+    if (w == "data") return parseData(pos);
+    if (w == "read") return parseRead(pos);
+    if (w == "restore") return parseRestore(pos);
+    if (w == "undim") return parseWholeArray(OpCode::Undim, pos);
     if (w == "print") return parsePrint(pos);
     if (w == "inc") return parseIncrement(pos, true);
     if (w == "dec") return parseIncrement(pos, false);
@@ -187,6 +243,7 @@ Parser::Block* Parser::innermost(BlockKind kind) {
 
 Parser::Block* Parser::innermostLoop() {
     for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) {
+        if (it->kind == BlockKind::Function) return nullptr;
         if (it->kind == BlockKind::For || it->kind == BlockKind::While || it->kind == BlockKind::Repeat ||
             it->kind == BlockKind::Do) {
             return &*it;
@@ -265,13 +322,14 @@ bool Parser::parseEndif(SourcePos pos) {
 
 bool Parser::parseFor(SourcePos pos) {
     const Token& var = peek();
-    if (var.kind != TokenKind::Identifier || isKeyword(var.text) || typeOfName(var.text) == ValueType::String) {
-        return failHere("for needs an integer or float variable");
-    }
+    if (!checkName(var, "a variable")) return false;
+    if (typeOf(var.text) == ValueType::String) return failHere("for needs an integer or float variable");
     next();
     Target target;
-    target.slot = variableSlot(var.text);
-    target.type = typeOfName(var.text);
+    VariableRef ref = variable(var.text);
+    target.slot = ref.slot;
+    target.local = ref.local;
+    target.type = ref.type;
     if (!expect("=", "after the for variable")) return false;
     ExprPtr start = parseCondition();
     if (!start) return false;
@@ -305,20 +363,22 @@ bool Parser::parseNext(SourcePos pos) {
     if (!closeBlock(BlockKind::For, pos, "next")) return false;
     Block block = std::move(blocks_.back());
     blocks_.pop_back();
-    int variable = program_.code[block.pendingJump].target.slot;
-    ValueType type = program_.code[block.pendingJump].target.type;
+    const Target& forTarget = program_.code[block.pendingJump].target;
+    Target loopVariable;
+    loopVariable.slot = forTarget.slot;
+    loopVariable.local = forTarget.local;
+    loopVariable.type = forTarget.type;
     int loopSlot = program_.code[block.pendingJump].loopSlot;
     if (peek().kind == TokenKind::Identifier && !isKeyword(peek().text)) {
         const Token& var = next();
-        if (variables_.count(var.text) == 0 || variables_[var.text] != block.forSlot) {
-            return fail(var.pos, "next " + var.text + " does not match for " +
-                                     program_.variables[static_cast<size_t>(block.forSlot)].name);
+        VariableRef ref = variable(var.text);
+        if (ref.slot != loopVariable.slot || ref.local != loopVariable.local) {
+            return fail(var.pos, "next " + var.text + " does not match its for");
         }
     }
     int loop = emit(OpCode::ForNext, pos);
     Instruction& in = program_.code[loop];
-    in.target.slot = variable;
-    in.target.type = type;
+    in.target = std::move(loopVariable);
     in.loopSlot = loopSlot;
     in.jumpTo = block.start;
     patch(block.pendingJump);
@@ -377,29 +437,48 @@ bool Parser::resolveLabels() {
     for (const LabelUse& use : labelUses_) {
         auto found = labels_.find(use.name);
         if (found == labels_.end()) return fail(use.pos, "label '" + use.name + "' is not defined");
-        program_.code[use.instruction].jumpTo = found->second;
+        Instruction& in = program_.code[static_cast<size_t>(use.instruction)];
+        in.jumpTo = in.op == OpCode::Restore ? labelData_[use.name] : found->second;
     }
     return true;
 }
 
+// dim name(sizes) [as type]; "dim name()" makes an empty array. An array of
+// a type made by type is one array per field, named "name.field".
 bool Parser::parseDim(SourcePos pos) {
     const Token& name = peek();
-    if (name.kind != TokenKind::Identifier || isKeyword(name.text) || !peek(1).isSymbol("(")) {
-        return failHere("expected an array name and its sizes after dim");
-    }
+    if (!checkName(name, "an array")) return false;
+    if (!peek(1).isSymbol("(")) return failHere("expected an array name and its sizes after dim");
     next();
-    int dim = emit(OpCode::Dim, pos);
-    int slot = arraySlot(name.text, name.pos);
-    arrayUses_[static_cast<size_t>(slot)].dimensioned = true;
     std::vector<ExprPtr> sizes;
     if (!parseArguments(sizes, true)) return false;
-    if (sizes.empty() || sizes.size() > 2) return fail(name.pos, "an array has one or two dimensions");
+    if (sizes.size() > 2) return fail(name.pos, "an array has one or two dimensions");
     for (const ExprPtr& size : sizes) {
         if (size->type == ValueType::String) return fail(size->pos, "an array size must be a number, not a string");
     }
-    program_.code[dim].target.isArray = true;
-    program_.code[dim].target.slot = slot;
-    program_.code[dim].exprs = std::move(sizes);
+    ValueType type = arrayType(name.text);
+    std::string record;
+    if (peek().isWord("as")) {
+        next();
+        if (!parseTypeName(type, record)) return false;
+    }
+    std::vector<std::pair<std::string, ValueType>> arrays;
+    if (record.empty()) {
+        arrays.emplace_back(name.text, type);
+    } else {
+        arrayRecords_[name.text] = record;
+        for (const Field& f : records_[record]) arrays.emplace_back(name.text + "." + f.name, f.type);
+    }
+    for (const auto& [arrayName, arrayOf] : arrays) {
+        arrayTypes_[arrayName] = arrayOf;
+        int slot = arraySlot(arrayName, name.pos);
+        program_.arrays[static_cast<size_t>(slot)].type = arrayOf;
+        arrayUses_[static_cast<size_t>(slot)].dimensioned = true;
+        int dim = emit(OpCode::Dim, pos);
+        program_.code[dim].target.isArray = true;
+        program_.code[dim].target.slot = slot;
+        for (const ExprPtr& size : sizes) program_.code[dim].exprs.push_back(cloneExpr(*size));
+    }
     return true;
 }
 
@@ -422,32 +501,46 @@ bool Parser::parsePrint(SourcePos pos) {
 
 bool Parser::parseTarget(Target& target) {
     const Token& name = peek();
-    if (name.kind != TokenKind::Identifier || isKeyword(name.text)) return failHere("expected a variable");
+    if (!checkName(name, "a variable")) return false;
     next();
-    target.type = typeOfName(name.text);
     if (peek().isSymbol("(")) {
+        std::string arrayName;
+        if (!parseElementName(name, arrayName, target.indices, target.currentIndex)) return false;
         target.isArray = true;
-        target.slot = arraySlot(name.text, name.pos);
-        if (!parseArguments(target.indices, true)) return false;
-        if (target.indices.empty() || target.indices.size() > 2) {
-            return fail(name.pos, "array '" + name.text + "' takes one or two indices");
-        }
-        for (const ExprPtr& index : target.indices) {
-            if (index->type == ValueType::String) return fail(index->pos, "an array index must be a number, not a string");
-        }
-    } else {
-        target.slot = variableSlot(name.text);
+        target.slot = arraySlot(arrayName, name.pos);
+        target.type = program_.arrays[static_cast<size_t>(target.slot)].type;
+        return true;
     }
+    std::string full = name.text;
+    if (peek().isSymbol(".")) {
+        if (recordOf(name.text) == nullptr) return fail(name.pos, "'" + name.spelling + "' is not of a type with fields");
+        next();
+        const Token& field = peek();
+        if (field.kind != TokenKind::Identifier) return failHere("expected a field name after '.'");
+        next();
+        full += "." + field.text;
+        if (scope().slots.count(full) == 0 && globals_.count(full) == 0) {
+            return fail(field.pos, "type of " + name.spelling + " has no field " + field.spelling);
+        }
+    }
+    VariableRef ref = variable(full);
+    target.slot = ref.slot;
+    target.local = ref.local;
+    target.type = ref.type;
     return true;
 }
 
 bool Parser::parseAssignment() {
     SourcePos pos = peek().pos;
     std::string name = peek().spelling;
+    if (peek().kind == TokenKind::Identifier && !isReserved(peek().text) && !peek(1).isSymbol("=") &&
+        !peek(1).isSymbol("(") && !peek(1).isSymbol(".")) {
+        return unknownCommand(pos);
+    }
     Target target;
     if (!parseTarget(target)) return false;
     if (!peek().isSymbol("=")) {
-        if (atStatementEnd() || peek().kind != TokenKind::Symbol) return fail(pos, "unknown command '" + name + "'");
+        if (atStatementEnd() || peek().kind != TokenKind::Symbol) return unknownCommand(pos);
         return failHere("expected '=' after " + name);
     }
     SourcePos equals = next().pos;
@@ -470,20 +563,11 @@ bool Parser::parseIncrement(SourcePos pos, bool up) {
     Target target;
     if (!parseTarget(target)) return false;
     if (target.type == ValueType::String) return fail(pos, "inc and dec need a number variable");
-    ExprPtr current;
-    if (target.isArray) {
-        size_t afterTarget = index_;
-        index_ = start;
-        current = parseArrayElement(next());
-        if (!current) return false;
-        index_ = afterTarget;
-    } else {
-        current = std::make_unique<Expr>();
-        current->kind = ExprKind::Variable;
-        current->pos = tokens_[start].pos;
-        current->type = target.type;
-        current->slot = target.slot;
-    }
+    size_t afterTarget = index_;
+    index_ = start;
+    ExprPtr current = parsePrimary();
+    if (!current) return false;
+    index_ = afterTarget;
     ExprPtr amount;
     if (accept(",")) {
         amount = parseCondition();
@@ -512,12 +596,15 @@ bool Parser::parseCommandStatement(const std::string& name, SourcePos pos) {
 
 ParseResult parseProgram(const std::string& source, const Catalog& catalog) {
     LexResult lexed = tokenize(source);
-    if (!lexed.ok) {
+    Diagnostic constantError;
+    if (!expandConstants(lexed.tokens, constantError)) {
         ParseResult failed;
-        failed.error = lexed.error;
+        failed.error = lexed.ok || constantError.pos.line < lexed.error.pos.line ? constantError : lexed.error;
         return failed;
     }
-    return Parser(lexed.tokens, catalog).run();
+    Parser parser(lexed.tokens, catalog);
+    if (!lexed.ok) parser.setLexError(lexed.error);
+    return parser.run();
 }
 
 }  // namespace kwzrun

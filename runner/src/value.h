@@ -7,7 +7,8 @@
 
 namespace kwzrun {
 
-enum class ValueType { Int, Float, String };
+// Dword is an integer kept in the same 32 bits and printed unsigned.
+enum class ValueType { Int, Float, String, Dword };
 
 const char* valueTypeName(ValueType type);
 
@@ -31,10 +32,13 @@ int32_t truncateToInt(double v);
 int32_t asInt(const Value& v);
 float asFloat(const Value& v);
 
-// DBPro's text for a number: integers in decimal, floats with up to six
-// significant digits and always a decimal point.
+// DBPro's text for a number: integers in decimal, floats with twelve
+// significant digits as its str$ writes them.
 std::string formatInt(int32_t v);
+std::string formatDword(int32_t v);
 std::string formatFloat(float v);
+// str$(v, decimals): a fixed number of decimals.
+std::string formatFixed(float v, int decimals);
 std::string formatValue(const Value& v);
 
 }  // namespace kwzrun

@@ -71,6 +71,34 @@ TEST_F(BuoyancyTest, BoxFloatsAtDepthMassOverDensityTimesArea) {
     }
 }
 
+int gFreezes = 0;
+void countFreezes(const NewtonBody*, unsigned state) { gFreezes += state == 0 ? 1 : 0; }
+
+TEST_F(BuoyancyTest, AFloatingBoxWithDefaultSleepingFreezesAtItsArchimedesDepth) {
+    // Its bob slows at every turning point with a net acceleration of g times
+    // its offset over the depth: it is slow there, not at rest, and freezes
+    // only once it has settled.
+    const float plane[4] = {0, 1, 0, -2};
+    for (int i = 0; i < 4; ++i) gPlane[i] = plane[i];
+    struct Case {
+        float size, mass, viscosity;
+    };
+    const Case cases[] = {{1, 0.5f, 2}, {1, 0.25f, 2}, {0.5f, 0.1f, 4}};
+    for (const Case& c : cases) {
+        gViscosity = c.viscosity;
+        float depth = c.mass / (gDensity * c.size * c.size);
+        NewtonBody* box = floatingBox(c.size, c.size, c.size, c.mass, 2.0f - depth + c.size / 2 + 0.2f);
+        NewtonBodySetAutoFreeze(box, 1);
+        NewtonBodySetAutoactiveCallback(box, countFreezes);
+        gFreezes = 0;
+        step(1800);
+        float bottom = positionY(box) - c.size / 2;
+        EXPECT_NEAR(2.0f - bottom, depth, 0.01f * depth) << c.size << " m, " << c.mass << " kg";
+        EXPECT_EQ(gFreezes, 1) << c.size << " m, " << c.mass << " kg: it comes to rest and sleeps";
+        NewtonDestroyBody(world, box);
+    }
+}
+
 TEST_F(BuoyancyTest, AZeroPlaneOrARefusingCallbackAddsNothing) {
     for (int i = 0; i < 4; ++i) gPlane[i] = 0.0f;
     NewtonBody* box = floatingBox(1, 1, 1, 0.5f, 0);

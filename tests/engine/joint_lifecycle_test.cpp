@@ -104,6 +104,52 @@ TEST_F(JointLifecycleTest, JoinedBodiesCollideOnlyWithCollisionStateOne) {
     }
 }
 
+TEST_F(JointLifecycleTest, RecursiveCollisionFiltersBodiesReachedThroughJoints) {
+    // Box C hangs on rails from box B, which hangs on rails from the ground:
+    // C reaches the ground only through B. By default C lands on it; with
+    // joint-recursive collision set, C falls through as B does.
+    for (unsigned recursive : {0u, 1u}) {
+        WorldTest::TearDown();
+        WorldTest::SetUp();
+        NewtonBody* ground = makeStaticBox(10, 1, 10, 0, -0.5f, 0);
+        NewtonBody* b = makeBox(1, 1, 1, 1, 3, 1, 0);
+        NewtonBody* c = makeBox(1, 1, 1, 1, 0, 1, 0);
+        NewtonConstraintCreateSlider(world, kOrigin, kPinY, b, ground);
+        NewtonConstraintCreateSlider(world, kOrigin, kPinY, c, b);
+        NewtonBodySetJointRecursiveCollision(c, recursive);
+        EXPECT_EQ(NewtonBodyGetJointRecursiveCollision(c), static_cast<int>(recursive));
+        step(60);
+        if (recursive) {
+            EXPECT_LT(positionY(c), -2.0f);
+        } else {
+            EXPECT_NEAR(positionY(c), 0.5f, 0.01f);
+        }
+    }
+}
+
+std::vector<NewtonBody*> gDoomed;
+unsigned endDuringStep(const NewtonJoint* hinge, NewtonHingeSliderUpdateDesc*) {
+    NewtonWorld* world = static_cast<NewtonWorld*>(NewtonJointGetUserData(hinge));
+    for (NewtonBody* body : gDoomed) NewtonDestroyBody(world, body);
+    gDoomed.clear();
+    return 1;
+}
+
+TEST_F(JointLifecycleTest, AUserCallbackMayDestroyBodiesAndJointsDuringTheStep) {
+    gEnded.clear();
+    NewtonBody* door = makeBox(1, 2, 0.1f, 1, 0.5f, 0, 0);
+    NewtonBody* other = makeBox(1, 1, 1, 1, 5, 0, 0);
+    NewtonJoint* hinge = NewtonConstraintCreateHinge(world, kOrigin, kPinY, door, nullptr);
+    NewtonJoint* ball = NewtonConstraintCreateBall(world, kOrigin, other, door);
+    NewtonJointSetUserData(hinge, world);
+    NewtonJointSetDestructor(hinge, recordEnd);
+    NewtonJointSetDestructor(ball, recordEnd);
+    NewtonHingeSetUserCallback(hinge, endDuringStep);
+    gDoomed = {other, door};
+    step(3);
+    EXPECT_EQ(gEnded.size(), 2u) << "both joints ended through their destructors, mid-step";
+}
+
 TEST_F(JointLifecycleTest, JointFreezesItsBodiesTogetherAndWakesThem) {
     // A pendulum from a static hook comes to rest and freezes; waking the
     // bob wakes nothing else it is joined to that can move, but a frozen

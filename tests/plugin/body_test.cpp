@@ -67,6 +67,20 @@ TEST_F(Bodies, TheDestructorCallbackDeletesTheObject) {
     EXPECT_EQ(hostObjectExists(2), 0);
 }
 
+TEST_F(Bodies, TheDestructorAsksToDeleteOnlyAnObjectThatExists) {
+    hostMakeObjectBox(3, 1, 1, 1);
+    int unbound = makeBody(), goneObject = makeBody();
+    kwz.call("KWZ_BodySetDBProData", goneObject, 3);
+    hostDeleteObject(3);
+    for (int body : {unbound, goneObject}) {
+        kwz.call("KWZ_NewtonBodySetDestructorCallback", body);
+        kwz.call("KWZ_NewtonDestroyBody", body);
+        EXPECT_EQ(kwz.call("KWZ_BodyExist", body), 0u);
+    }
+    for (int i = 0; i < hostCallCount(); ++i) EXPECT_STRNE(hostCallName(i), "?DeleteEx@@YAXH@Z");
+    EXPECT_EQ(hostErrorCount(), 0);
+}
+
 TEST_F(Bodies, DestroyResetsTheEntryButKeepsItsOwnLiquid) {
     int body = makeBody();
     kwz.call("KWZ_SetVector", 0.0f, -5.0f, 0.0f, 0.0f);

@@ -93,6 +93,7 @@ const std::map<int, std::string> kExpectedRows = {
     {185, "KWZ_CalculateMIBoxSolid%FFFF%?KWZ_CalculateMIBoxSolid@@YAXMMMM@Z"},
     {190, "KWZ_CalculateMICubeSolid%FF%?KWZ_CalculateMICubeSolid@@YAXMM@Z"},
     {191, "KWZ_CalculateMICylinderSolid%FFF%?KWZ_CalculateMICylinderSolid@@YAXMMM@Z"},
+    {195, "KWZ_NewtonCreateTreeCollision[%LL%?KWZ_NewtonCreateTreeCollision@@YAHH@Z"},
     {196, "KWZ_NewtonSetBodyLeaveWorldEvent%L%?KWZ_NewtonSetBodyLeaveWorldEvent@@YAXH@Z"},
     {197, "KWZ_NewtonCreateBox[%LL%?KWZ_NewtonCreateBox@@YAHH@Z"},
     {198, "KWZ_StartCompoundCollision%0%?KWZ_StartCompoundCollision@@YAXXZ"},
@@ -144,12 +145,19 @@ const std::map<int, std::string> kExpectedRows = {
     {278, "KWZ_BodyGetBuoyancyPlane%L%?KWZ_BodyGetBuoyancyPlane@@YAXH@Z"},
     {279, "KWZ_BodySetLiquid%LFFF%?KWZ_BodySetLiquid@@YAXHMMM@Z"},
     {280, "KWZ_BodyGetLiquid%L%?KWZ_BodyGetLiquid@@YAXH@Z"},
+    {281, "KWZ_NewtonCreateTreeCollision[%LLL%?KWZ_NewtonCreateTreeCollision@@YAHHH@Z"},
     {282, "KWZ_SetStandardLiquid%FFF%?KWZ_SetStandardLiquid@@YAXMMM@Z"},
     {283, "KWZ_RagDollExist[%LL%?KWZ_RagDollExist@@YAHH@Z"},
     {284, "KWZ_RagDollBoneExist[%LL%?KWZ_RagDollBoneExist@@YAHH@Z"},
     {285, "KWZ_RagDollSetGravity%L%?KWZ_RagDollSetGravity@@YAXH@Z"},
     {286, "KWZ_RagDollGetGravity%L%?KWZ_RagDollGetGravity@@YAXH@Z"},
     {287, "KWZ_NewtonRagDollSetForceAndTorqueCallback%LL%?KWZ_NewtonRagDollSetForceAndTorqueCallback@@YAXHH@Z"},
+    {288, "KWZ_NewtonCreateTreeCollisionFromSerialization[%LS%?KWZ_NewtonCreateTreeCollisionFromSerialization@@YAHPAD@Z"},
+    {289, "KWZ_NewtonTreeCollisionSerialize%LS%?KWZ_NewtonTreeCollisionSerialize@@YAXHPAD@Z"},
+    {290, "KWZ_NewtonTreeCollisionAddFace%L%?KWZ_NewtonTreeCollisionAddFace@@YAXH@Z"},
+    {291, "KWZ_NewtonTreeCollisionBeginBuild%L%?KWZ_NewtonTreeCollisionBeginBuild@@YAXH@Z"},
+    {292, "KWZ_NewtonTreeCollisionEndBuild%LL%?KWZ_NewtonTreeCollisionEndBuild@@YAXHH@Z"},
+    {293, "KWZ_NewtonCreateTreeCollision[%L%?KWZ_NewtonCreateTreeCollision@@YAHXZ"},
 };
 
 }  // namespace

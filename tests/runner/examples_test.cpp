@@ -13,9 +13,12 @@ namespace {
 using kwzrun_test::examplePath;
 using kwzrun_test::RunResult;
 using kwzrun_test::runProgramFile;
+using kwzrun_test::runProgramFileIn;
 
+// Each example ends by itself after its frames and writes its results to
+// results.txt, as a DBPro program reports through a file.
 RunResult runExample(const char* name, int frames) {
-    RunResult run = runProgramFile(examplePath(name), {"--frames", std::to_string(frames)});
+    RunResult run = runProgramFile(examplePath(name), {"--frames", std::to_string(frames + 1)});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.errorBoxes(), 0) << run.err;
     return run;
@@ -55,13 +58,13 @@ TEST(FallingBoxesExample, BoxesAndSpheresComeToRestOnTheFloor) {
         EXPECT_NEAR(rest.position[2], startZ[object - 2], 0.05) << "object " << object;
     }
     EXPECT_EQ(run.at(300, 1).position[1], -0.5f) << "the static floor does not move";
-    EXPECT_EQ(linesStarting(run.out, "frame ").size(), 5u) << run.out;
-    EXPECT_EQ(linesStarting(run.out, "  object ").size(), 35u) << run.out;
+    EXPECT_EQ(linesStarting(run.results, "frame ").size(), 5u) << run.results;
+    EXPECT_EQ(linesStarting(run.results, "  object ").size(), 35u) << run.results;
     // Each falling object reports its landing once, at the floor's top face;
     // the contact lies midway between the surfaces, which at up to 20 units/s
     // overlap by at most a frame's travel on the step they meet.
-    std::vector<std::string> landings = linesStarting(run.out, "landed: object ");
-    ASSERT_EQ(landings.size(), 6u) << run.out;
+    std::vector<std::string> landings = linesStarting(run.results, "landed: object ");
+    ASSERT_EQ(landings.size(), 6u) << run.results;
     for (const std::string& line : landings) {
         double contactY = std::atof(line.substr(line.rfind('=') + 1).c_str());
         EXPECT_NEAR(contactY, 0.0, 0.5 * 20.0 / 60.0) << line;
@@ -69,7 +72,7 @@ TEST(FallingBoxesExample, BoxesAndSpheresComeToRestOnTheFloor) {
 }
 
 TEST(ForceModesExample, EachModeMovesItsBodyAsTheFormulaSays) {
-    RunResult run = runExample("force_modes.dba", 60);
+    RunResult run = runExample("force_modes.dba", 120);
     const double t = 1.0;
     // Mode 0: standard gravity, 20 down; mode 1: own gravity, 5 up per unit
     // of mass, so the mass of 2 does not change the acceleration.
@@ -85,8 +88,8 @@ TEST(ForceModesExample, EachModeMovesItsBodyAsTheFormulaSays) {
     // Angular speeds: mode 2's torque is 3 per unit of mass, 6 in all, on a
     // solid sphere of inertia 2/5 m r^2 = 0.8: 7.5 rad/s^2. Mode 3's torque
     // of 1.6 gives 2 rad/s^2.
-    std::vector<std::string> report = linesStarting(run.out, "frame 60:");
-    ASSERT_EQ(report.size(), 1u) << run.out;
+    std::vector<std::string> report = linesStarting(run.results, "frame 60:");
+    ASSERT_EQ(report.size(), 1u) << run.results;
     float falling, rising, spin, drift, roll;
     ASSERT_EQ(std::sscanf(report[0].c_str(),
                           "frame 60: falling y = %f, rising y = %f, spin = %f rad/s, drifting x = %f rolling at %f",
@@ -120,18 +123,18 @@ TEST(MaterialGroupsExample, BoxesOfGroupsThatDoNotCollidePassThroughEachOther) {
     EXPECT_NEAR(run.at(60, 3).position[1], 5.0 - freeFallDrop(20, 60), 0.02 * freeFallDrop(20, 60));
     EXPECT_NEAR(run.at(120, 3).position[1], 5.0 - freeFallDrop(20, 120), 0.02 * freeFallDrop(20, 120));
     // Its centre passes y = -1 after a drop of 6, at sqrt(2 * 6 / 20) s.
-    std::vector<std::string> through = linesStarting(run.out, "frame ");
+    std::vector<std::string> through = linesStarting(run.results, "frame ");
     int frame = 0;
     for (const std::string& line : through) {
         if (line.find("below the floor") != std::string::npos) std::sscanf(line.c_str(), "frame %d", &frame);
     }
-    EXPECT_NEAR(frame, std::sqrt(2.0 * 6.0 / 20.0) * 60.0, 1.0) << run.out;
+    EXPECT_NEAR(frame, std::sqrt(2.0 * 6.0 / 20.0) * 60.0, 1.0) << run.results;
 }
 
 TEST(ContactReportExample, TheLandingIsReportedOnceWithItsSpeed) {
     RunResult run = runExample("contact_report.dba", 120);
-    std::vector<std::string> contacts = linesStarting(run.out, "contact at frame ");
-    ASSERT_EQ(contacts.size(), 1u) << run.out;
+    std::vector<std::string> contacts = linesStarting(run.results, "contact at frame ");
+    ASSERT_EQ(contacts.size(), 1u) << run.results;
     int frame = 0;
     float px, py, pz, nx, ny, nz, speed;
     ASSERT_EQ(std::sscanf(contacts[0].c_str(), "contact at frame %d: point (%f, %f, %f), normal (%f, %f, %f), speed %f",
@@ -153,3 +156,20 @@ TEST(ContactReportExample, TheLandingIsReportedOnceWithItsSpeed) {
 }
 
 }  // namespace
+
+// The first run builds the bowl and saves it; the second loads it and the
+// ball moves through the same frames to the same rest.
+TEST(SlopeAndBowlExample, TheBallSettlesInTheBowlBuiltOrLoaded) {
+    RunResult first = runExample("slope_and_bowl.dba", 600);
+    RunResult second = runProgramFileIn(examplePath("slope_and_bowl.dba"), first.directory, {"--frames", "601"});
+    EXPECT_EQ(second.exitStatus, 0) << second.err;
+    EXPECT_EQ(second.errorBoxes(), 0) << second.err;
+    EXPECT_EQ(linesStarting(first.results, "bowl: built").size(), 1u) << first.results;
+    EXPECT_EQ(linesStarting(second.results, "bowl: loaded").size(), 1u) << second.results;
+    EXPECT_EQ(linesStarting(first.results, "frame "), linesStarting(second.results, "frame "));
+    EXPECT_EQ(linesStarting(first.results, "the ball has settled").size(), 1u) << first.results;
+    // At the end it lies in the bowl's bottom: its centre 0.5 above y = -2.
+    const auto& rest = first.at(600, 2);
+    EXPECT_NEAR(rest.position[0], 6.0, 0.3);
+    EXPECT_NEAR(rest.position[1], -1.5, 0.05);
+}

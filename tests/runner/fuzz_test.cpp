@@ -5,6 +5,9 @@
 // stub, so the fuzz exercises the runner alone.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -132,6 +135,13 @@ int lineCount(const std::string& text) {
 }
 
 TEST(FuzzTest, MutatedExamplesParseOrFailAtARealPlaceAndNeverCrash) {
+    // The examples write their results, under whatever names the mutations
+    // give them, into the current directory: a scratch one here.
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    std::string scratch = kwzrun_test::scratchDirectory() + "/fuzz";
+    mkdir(scratch.c_str(), 0755);
+    ASSERT_EQ(chdir(scratch.c_str()), 0);
     Catalog catalog;
     buildCatalog(catalog);
     const char* examples[] = {"falling_boxes.dba", "force_modes.dba", "floating_boxes.dba", "material_groups.dba",
@@ -169,6 +179,7 @@ TEST(FuzzTest, MutatedExamplesParseOrFailAtARealPlaceAndNeverCrash) {
             }
         }
     }
+    EXPECT_EQ(chdir(previous), 0);
     // The mutations must reach both the parser's error paths and the
     // machine; a fuzz that only ever hits one of them tests little.
     EXPECT_GT(parsed, 100);

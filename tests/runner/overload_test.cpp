@@ -81,7 +81,7 @@ TEST(OverloadCallTest, ArgumentsArriveConvertedToTheChosenRow) {
     ASSERT_TRUE(outcome.parsed) << outcome.error.message;
     // (1.5, 2) scores 18 on both rows; the later (integer) row wins and
     // 1.5 is truncated on the way in.
-    EXPECT_EQ(outcome.output, "integers 1 2\nintegers 1 2\nfloats 2.7 3.5\n");
+    EXPECT_EQ(outcome.output, "integers 1 2\nintegers 1 2\nfloats 2.70000004768 3.5\n");
 }
 
 TEST(CatalogTest, MultiWordNamesMatchLongestFirst) {
@@ -104,7 +104,7 @@ TEST(CatalogTest, MultiWordNamesMatchLongestFirst) {
     }));
     auto outcome = harness.run("rate = 5\nsync rate 30 : sync\nSYNC   RATE rate\nprint object position x(2) + rate");
     ASSERT_TRUE(outcome.parsed) << outcome.error.message;
-    EXPECT_EQ(outcome.output, "rate 30 sync rate 5 25.0\n");
+    EXPECT_EQ(outcome.output, "rate 30 sync rate 5 25\n");
 }
 
 }  // namespace

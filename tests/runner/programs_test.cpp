@@ -56,12 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadProgram{"argument_types", "c = KWZ_NewtonCreateBox(\"big\", 1.0, 1.0)\n",
                    "1:5: no form of KWZ_NewtonCreateBox takes (string, float, float)"},
         BadProgram{"undefined_label", "do\ngosub update\nloop\n", "2:7: label 'update' is not defined"},
-        BadProgram{"division_by_zero", "n = 0\nsync\nrate# = 1.0 / n\n", "3:13: division by zero"},
+        BadProgram{"division_by_zero", "n = 0\nsync\nrate = 1 / n\n", "3:10: Runtime Error 119 - Division by zero"},
         BadProgram{"index_out_of_range", "dim body(3)\nfor i = 1 to 4\nbody(i) = i\nnext i\n",
-                   "3:6: index 4 is outside array body (0 to 3)"},
-        BadProgram{"missing_object", "position object 3, 0, 0, 0\n", "1:1: object 3 does not exist"},
+                   "3:6: Runtime Error 118 - Array does not exist or array subscript out of bounds (index 4 is "
+                   "outside array body (0 to 3))"},
+        BadProgram{"missing_object", "position object 3, 0, 0, 0\n", "1:1: Runtime Error 7008 - Object does not exist (object 3)"},
         BadProgram{"power_chain", "x = 2\ny = x" + repeated("^2", 50000) + "\n",
-                   "2:404: expression is nested too deeply"},
+                   "2:2004: expression is too long"},
         BadProgram{"many_long_strings", manyLongStrings(), "5:1: strings and arrays would take more than 256 MB"}),
     [](const testing::TestParamInfo<BadProgram>& info) { return std::string(info.param.name); });
 
@@ -73,6 +74,28 @@ TEST(RunnerTest, ErrorBoxesArePrintedAndCounted) {
     EXPECT_NE(run.err.find("KVQ Newton Wrapper: Rigid Body 99 is not defined!\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("KVQ Newton Wrapper: Rigid Body 0 is not defined!\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.errorBoxes(), 2) << run.err;
+}
+
+// KWZ_NewtonUpdate without a step times the step on the frame clock: at
+// sync rate 30 every step is 1/30 s, run after run.
+TEST(RunnerTest, AnUpdateWithoutAStepRunsOnTheFrameClock) {
+    auto program = [](const char* update) {
+        return std::string("sync on : sync rate 30\nKWZ_NewtonCreate\nmake object box 1, 1, 1, 1\n"
+                           "b = KWZ_NewtonCreateBody(KWZ_NewtonCreateBox(1.0, 1.0, 1.0))\n"
+                           "KWZ_BodySetDBProData b, 1\nKWZ_CalculateMIBoxSolid 1.0, 1.0, 1.0, 1.0\n"
+                           "KWZ_NewtonBodySetMassMatrix b, 1.0\nKWZ_NewtonBodySetTransformCallback b\n"
+                           "KWZ_NewtonBodySetForceAndTorqueCallback b\ndo\n") +
+               update + "\nsync\nloop\n";
+    };
+    RunResult clocked = runProgramText("clocked.dba", program("KWZ_NewtonUpdate"), {"--frames", "40"});
+    RunResult again = runProgramText("clocked_again.dba", program("KWZ_NewtonUpdate"), {"--frames", "40"});
+    RunResult stepped = runProgramText("stepped.dba", program("KWZ_NewtonUpdate 1.0 / 30.0"), {"--frames", "40"});
+    ASSERT_EQ(clocked.exitStatus, 0) << clocked.err;
+    EXPECT_EQ(clocked.traceText, again.traceText);
+    // The first update comes before the first sync, at time 0: a step of 0.
+    // From then on each update steps one frame period, as the explicit one does.
+    EXPECT_EQ(clocked.at(40, 1).position[1], stepped.at(39, 1).position[1]);
+    EXPECT_LT(clocked.at(40, 1).position[1], -1.0f);
 }
 
 TEST(RunnerTest, FramesStopALoopAndEveryObjectIsTracedAtEverySync) {

@@ -70,6 +70,13 @@ std::string examplePath(const std::string& name) { return std::string(KWZRUN_EXA
 
 RunResult runProgramFile(const std::string& path, const std::vector<std::string>& args,
                          const std::vector<std::string>& runner) {
+    std::string workDirectory = scratchDirectory() + "/" + std::to_string(counter + 1) + ".dir";
+    mkdir(workDirectory.c_str(), 0755);
+    return runProgramFileIn(path, workDirectory, args, runner);
+}
+
+RunResult runProgramFileIn(const std::string& path, const std::string& workDirectory,
+                           const std::vector<std::string>& args, const std::vector<std::string>& runner) {
     std::string base = scratchDirectory() + "/" + std::to_string(++counter);
     std::string outPath = base + ".out", errPath = base + ".err", tracePath = base + ".csv";
     std::vector<std::string> command = runner;
@@ -84,6 +91,7 @@ RunResult runProgramFile(const std::string& path, const std::vector<std::string>
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
+        if (chdir(workDirectory.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
         for (std::string& a : command) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -97,6 +105,10 @@ RunResult runProgramFile(const std::string& path, const std::vector<std::string>
     result.err = readAll(errPath);
     result.traceText = readAll(tracePath);
     result.trace = parseTrace(result.traceText);
+    for (char c : readAll(workDirectory + "/results.txt")) {
+        if (c != '\r') result.results += c;
+    }
+    result.directory = workDirectory;
     return result;
 }
 

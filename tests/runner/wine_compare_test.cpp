@@ -23,13 +23,15 @@ TEST_P(SameAsNativeTest, TraceAndOutputMatch) {
     EXPECT_FALSE(native.traceText.empty());
     EXPECT_TRUE(windows.traceText == native.traceText) << "the traces differ";
     EXPECT_EQ(windows.out, native.out);
+    EXPECT_FALSE(native.results.empty());
+    EXPECT_EQ(windows.results, native.results);
     EXPECT_EQ(windows.err, native.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, SameAsNativeTest,
-                         testing::Values(Example{"falling_boxes.dba", 600}, Example{"force_modes.dba", 120},
-                                         Example{"floating_boxes.dba", 3600}, Example{"material_groups.dba", 120},
-                                         Example{"contact_report.dba", 120}),
+                         testing::Values(Example{"falling_boxes.dba", 301}, Example{"force_modes.dba", 121},
+                                         Example{"floating_boxes.dba", 3601}, Example{"material_groups.dba", 121},
+                                         Example{"contact_report.dba", 121}),
                          [](const testing::TestParamInfo<Example>& info) {
                              std::string name = info.param.file;
                              return name.substr(0, name.find('.'));

@@ -1,4 +1,6 @@
-// The engine's own checks for tests and tools: counts over every live world.
+// The engine's own checks for tests and tools: counts over every live world,
+// and what a tree's build dropped.
+#include "collision/shape.h"
 #include "core/handle.h"
 #include "newton_debug.h"
 #include "world/world.h"
@@ -44,6 +46,14 @@ int NewtonDebugBodyCount(void) {
 
 int NewtonDebugNonFiniteBodyCount(void) {
     return countOverWorlds([](const World& world) { return liveBodies(world, true); });
+}
+
+int NewtonDebugTreeCollisionDroppedFaces(const NewtonCollision* tree) {
+    uint32_t h = fromApi(tree);
+    World* owner = h && handleKind(h) == HandleKind::Collision ? worldOfSlot(handleWorldSlot(h)) : nullptr;
+    CollisionEntry* entry = owner ? owner->collisionHandles.resolve(h) : nullptr;
+    if (!entry || entry->shape->type != ShapeType::Tree) return -1;
+    return entry->shape->mesh->droppedFaces;
 }
 
 }  // extern "C"

@@ -56,18 +56,20 @@ void BroadPhase::destroyProxy(int id) {
 
 bool BroadPhase::moveProxy(int id, const Aabb& aabb, const Vec3& displacement) {
     const Aabb& current = nodes_[id].aabb;
-    // A box that still fits and is not grossly larger than needed stays.
-    if (contains(current, aabb) && contains(expand(aabb, 4.0f * kAabbMargin + length(displacement)), current)) {
-        return false;
-    }
-    Aabb fat = expand(aabb, kAabbMargin);
+    // The box now and where the displacement takes it: the pairs it meets
+    // on the way must be known before it moves.
+    Aabb swept = aabb;
     for (int i = 0; i < 3; ++i) {
         if (displacement[i] < 0.0f) {
-            fat.min[i] += displacement[i];
+            swept.min[i] += displacement[i];
         } else {
-            fat.max[i] += displacement[i];
+            swept.max[i] += displacement[i];
         }
     }
+    // A box that still holds the sweep and is not grossly larger than
+    // needed stays.
+    if (contains(current, swept) && contains(expand(swept, 4.0f * kAabbMargin), current)) return false;
+    Aabb fat = expand(swept, kAabbMargin);
     removeLeaf(id);
     nodes_[id].aabb = fat;
     insertLeaf(id);

@@ -2,6 +2,7 @@
 // by sorting, then the hierarchy built top-down over the triangle centres.
 #include <algorithm>
 #include <cstddef>
+#include <cmath>
 #include <cstring>
 
 #include "collision/triangle_mesh.h"
@@ -33,23 +34,30 @@ Vec3 readVertex(const float* vertices, int strideInBytes, int index) {
 
 // ---- Shared edges ----------------------------------------------------------
 
-struct EdgeRecord {
-    Vec3 low, high;  // the edge's end points, lexicographically ordered
-    int triangle;
-    int edge;
-    bool forward;    // vertex edge -> edge + 1 runs from low to high
+// Edge ends are compared on a grid of kWeldFraction of the mesh's size, so
+// neighbours whose shared corners were computed apart (x0 + cell against
+// x1 for the next cell) still meet. Corners that round to different cells
+// leave their edge active: a small bump at worst, never a missed contact.
+struct GridPoint {
+    long long x, y, z;
 };
 
-bool lexicographicLess(const Vec3& a, const Vec3& b) {
+struct EdgeRecord {
+    GridPoint low, high;  // the edge's end points, lexicographically ordered
+    int triangle;
+    int edge;
+    bool forward;         // vertex edge -> edge + 1 runs from low to high
+};
+
+bool lexicographicLess(const GridPoint& a, const GridPoint& b) {
     if (a.x != b.x) return a.x < b.x;
     if (a.y != b.y) return a.y < b.y;
     return a.z < b.z;
 }
 
-bool sameEdge(const EdgeRecord& a, const EdgeRecord& b) {
-    return a.low.x == b.low.x && a.low.y == b.low.y && a.low.z == b.low.z && a.high.x == b.high.x &&
-           a.high.y == b.high.y && a.high.z == b.high.z;
-}
+bool samePoint(const GridPoint& a, const GridPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+bool sameEdge(const EdgeRecord& a, const EdgeRecord& b) { return samePoint(a.low, b.low) && samePoint(a.high, b.high); }
 
 bool edgeLess(const EdgeRecord& a, const EdgeRecord& b) {
     if (lexicographicLess(a.low, b.low)) return true;
@@ -60,19 +68,35 @@ bool edgeLess(const EdgeRecord& a, const EdgeRecord& b) {
     return a.edge < b.edge;
 }
 
+struct WeldGrid {
+    float inverseCell;
+    GridPoint at(const Vec3& p) const {
+        return {std::llround(p.x * inverseCell), std::llround(p.y * inverseCell), std::llround(p.z * inverseCell)};
+    }
+};
+
+WeldGrid weldGrid(const TriangleMesh& mesh) {
+    float reach = 1.0f;
+    for (const MeshTriangle& t : mesh.triangles) {
+        for (const Vec3& v : t.vertices) reach = std::fmax(reach, std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z))));
+    }
+    return {1.0f / (kWeldFraction * reach)};
+}
+
 // An edge shared by exactly two triangles wound the same way round is
 // inactive when the surface is flat there (within kFlatEdgeCosine) or bends
 // inwards; every other edge stays active.
 bool markSharedEdges(TriangleMesh* mesh, Allocator* allocator) {
     int n = mesh->triangles.size();
+    WeldGrid grid = weldGrid(*mesh);
     Array<EdgeRecord> edges(allocator);
     edges.reserve(3 * n);
     if (edges.capacity() < 3 * n) return false;
     for (int t = 0; t < n; ++t) {
         const MeshTriangle& tri = mesh->triangles[t];
         for (int e = 0; e < 3; ++e) {
-            const Vec3& a = tri.vertices[e];
-            const Vec3& b = tri.vertices[(e + 1) % 3];
+            GridPoint a = grid.at(tri.vertices[e]);
+            GridPoint b = grid.at(tri.vertices[(e + 1) % 3]);
             bool forward = lexicographicLess(a, b);
             edges.push_back({forward ? a : b, forward ? b : a, t, e, forward});
         }
@@ -81,7 +105,7 @@ bool markSharedEdges(TriangleMesh* mesh, Allocator* allocator) {
     for (int i = 0; i + 1 < edges.size();) {
         int run = 1;
         while (i + run < edges.size() && sameEdge(edges[i], edges[i + run])) ++run;
-        if (run == 2 && edges[i].forward != edges[i + 1].forward) {
+        if (run == 2 && edges[i].forward != edges[i + 1].forward && edges[i].triangle != edges[i + 1].triangle) {
             MeshTriangle& first = mesh->triangles[edges[i].triangle];
             MeshTriangle& second = mesh->triangles[edges[i + 1].triangle];
             const Vec3& opposite = second.vertices[(edges[i + 1].edge + 2) % 3];

@@ -1,15 +1,13 @@
 #include "collision/narrowphase.h"
 
-#include <utility>
-
+#include "collision/contact_reduction.h"
 #include "collision/convex_pairs.h"
+#include "collision/mesh_pairs.h"
 #include "core/settings.h"
 
 namespace engine {
 
 namespace {
-
-bool isConvex(const Shape* shape) { return shape->type == ShapeType::Sphere || shape->type == ShapeType::Box; }
 
 // Both shapes convex, given by their world placements.
 int collideConvex(const Shape* a, const Transform& wa, const Shape* b, const Transform& wb, ContactPoint* out) {
@@ -24,36 +22,32 @@ int collideConvex(const Shape* a, const Transform& wa, const Shape* b, const Tra
 }
 
 // Child i of a compound marks its points' feature ids: the A side in bits
-// 16..23, the B side in bits 24..31. Convex ids stay below bit 16, so the ids
+// 16..39, the B side in bits 40..63. Convex ids stay below bit 16, so the ids
 // of different children differ; nested compounds add their marks up.
-uint32_t childMark(int child, bool sideB) { return static_cast<uint32_t>(child + 1) << (sideB ? 24 : 16); }
+constexpr int kSideAShift = 16;
+constexpr int kSideBShift = 40;
+uint64_t childMark(int child, bool sideB) {
+    return static_cast<uint64_t>(child + 1) << (sideB ? kSideBShift : kSideAShift);
+}
 
-// Keeps `capacity` of the n points in place: the deepest first, then each
-// time the point farthest from those kept, so the kept points span the
-// whole patch. Ties go to the earlier point, so the choice is deterministic.
-int reducePoints(ContactPoint* points, int n, int capacity) {
-    if (n <= capacity) return n;
-    int deepest = 0;
-    for (int i = 1; i < n; ++i) {
-        if (points[i].depth > points[deepest].depth) deepest = i;
-    }
-    std::swap(points[0], points[deepest]);
-    // nearest[i]: squared distance from point i to the nearest kept point.
-    float nearest[kCompoundScratchPoints];
-    for (int i = 1; i < n; ++i) nearest[i] = lengthSquared(points[i].position - points[0].position);
-    for (int kept = 1; kept < capacity; ++kept) {
-        int farthest = kept;
-        for (int i = kept + 1; i < n; ++i) {
-            if (nearest[i] > nearest[farthest]) farthest = i;
-        }
-        std::swap(points[kept], points[farthest]);
-        std::swap(nearest[kept], nearest[farthest]);
-        for (int i = kept + 1; i < n; ++i) {
-            float d = lengthSquared(points[i].position - points[kept].position);
-            if (d < nearest[i]) nearest[i] = d;
+// Tree against a sphere or a box (a compound is split before). The mesh
+// routine names triangles on side A; a tree on side B moves the mark there
+// and turns the normals round.
+int collideTree(const Shape* a, const Transform& ta, const Shape* b, const Transform& tb, ContactPoint* out,
+                int capacity) {
+    bool treeA = a->type == ShapeType::Tree;
+    const Shape* tree = treeA ? a : b;
+    const Shape* other = treeA ? b : a;
+    int count = collideMeshConvex(*tree->mesh, (treeA ? ta : tb) * tree->offset, other,
+                                  (treeA ? tb : ta) * other->offset, out, capacity);
+    if (!treeA) {
+        for (int i = 0; i < count; ++i) {
+            uint64_t id = out[i].featureId;
+            out[i].featureId = (id & 0xFFFFu) | ((id >> kSideAShift) << kSideBShift);
+            out[i].normal = -out[i].normal;
         }
     }
-    return capacity;
+    return count;
 }
 
 int collideCompound(const Shape* a, const Transform& ta, const Shape* b, const Transform& tb, ContactPoint* out,
@@ -74,7 +68,7 @@ int collideCompound(const Shape* a, const Transform& ta, const Shape* b, const T
         if (kCompoundScratchPoints - count < capacity) count = reducePoints(scratch, count, capacity);
         int added = splitA ? collide(child, childPlacement, b, tb, scratch + count, capacity)
                            : collide(a, ta, child, childPlacement, scratch + count, capacity);
-        uint32_t mark = childMark(i, !splitA);
+        uint64_t mark = childMark(i, !splitA);
         for (int k = count; k < count + added; ++k) scratch[k].featureId += mark;
         count += added;
     }
@@ -91,8 +85,8 @@ int collide(const Shape* a, const Transform& ta, const Shape* b, const Transform
         return collideCompound(a, ta, b, tb, out, capacity);
     }
 
-    // Triangle trees have no pair routine here: they touch nothing.
-    if (!isConvex(a) || !isConvex(b)) return 0;
+    if (a->type == ShapeType::Tree && b->type == ShapeType::Tree) return 0;
+    if (a->type == ShapeType::Tree || b->type == ShapeType::Tree) return collideTree(a, ta, b, tb, out, capacity);
 
     ContactPoint points[kMaxConvexContacts];
     int count = collideConvex(a, ta * a->offset, b, tb * b->offset, points);

@@ -12,7 +12,7 @@ struct ContactPoint {
     Vec3 position;       // world, midway between the two surfaces
     Vec3 normal;         // world, unit, from shape A towards shape B
     float depth;         // penetration; > 0 overlapping, down to -kContactMargin when apart
-    uint32_t featureId;  // the same while the same features touch: keys warm starting
+    uint64_t featureId;  // the same while the same features touch: keys warm starting
 };
 
 // Writes at most `capacity` points for shape a placed by body transform ta
@@ -20,7 +20,11 @@ struct ContactPoint {
 // kContactMargin). Convex pairs give at most kMaxConvexContacts points; a
 // compound gives its children's points, their feature ids tagged with the
 // child indices, reduced to the capacity by keeping the deepest and the most
-// spread out. Results depend only on the inputs, never on addresses.
+// spread out; a tree gives the points of the triangles near the other shape,
+// tagged with the triangle indices, reduced alike. Two trees never touch.
+// Feature ids: the convex pair's own feature in bits 0..15, side A's child
+// or triangle index + 1 in bits 16..39, side B's in bits 40..63. Results
+// depend only on the inputs, never on addresses.
 int collide(const Shape* a, const Transform& ta, const Shape* b, const Transform& tb, ContactPoint* out, int capacity);
 
 }  // namespace engine

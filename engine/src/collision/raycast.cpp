@@ -93,6 +93,8 @@ bool rayCast(const Shape* shape, const Transform& bodyTransform, Vec3 p0, Vec3 p
         hit = raySphere(shape->radius, localStart, localDelta, &hitT, &localNormal);
     } else if (shape->type == ShapeType::Box) {
         hit = rayBox(shape->halfExtents, localStart, localDelta, &hitT, &localNormal);
+    } else {
+        hit = rayCastMesh(*shape->mesh, localStart, localStart + localDelta, &hitT, &localNormal);
     }
     if (!hit) return false;
     *t = hitT;

@@ -56,11 +56,24 @@ Shape* createCompound(Allocator* allocator, Shape* const* children, int count) {
     return shape;
 }
 
+Shape* createTree(Allocator* allocator) {
+    Shape* shape = createShape(allocator, ShapeType::Tree, Transform{});
+    if (!shape) return nullptr;
+    shape->mesh = allocator->create<TriangleMesh>(allocator);
+    if (!shape->mesh) {
+        allocator->destroy(shape);
+        return nullptr;
+    }
+    shape->mesh->built = true;
+    return shape;
+}
+
 void retainShape(Shape* shape) { ++shape->referenceCount; }
 
 void releaseShape(Allocator* allocator, Shape* shape) {
     if (--shape->referenceCount > 0) return;
     for (Shape* child : shape->children) releaseShape(allocator, child);
+    allocator->destroy(shape->mesh);
     allocator->destroy(shape);
 }
 
@@ -81,8 +94,12 @@ Aabb computeAabb(const Shape* shape, const Transform& bodyTransform) {
             for (int i = 1; i < shape->children.size(); ++i) box = merge(box, computeAabb(shape->children[i], t));
             return box;
         }
-        case ShapeType::Tree:
-            break;
+        case ShapeType::Tree: {
+            Aabb local = meshBounds(*shape->mesh);
+            Vec3 center = apply(t, (local.min + local.max) * 0.5f);
+            Vec3 h = rotatedHalfExtents(t.rotation, (local.max - local.min) * 0.5f);
+            return {center - h, center + h};
+        }
     }
     return {t.position, t.position};
 }
@@ -102,6 +119,23 @@ float shapeVolume(const Shape* shape) {
             break;
     }
     return 0.0f;
+}
+
+float shapeThickness(const Shape* shape) {
+    switch (shape->type) {
+        case ShapeType::Sphere:
+            return shape->radius;
+        case ShapeType::Box:
+            return std::fmin(shape->halfExtents.x, std::fmin(shape->halfExtents.y, shape->halfExtents.z));
+        case ShapeType::Compound: {
+            float thinnest = kMaxShapeExtent;
+            for (const Shape* child : shape->children) thinnest = std::fmin(thinnest, shapeThickness(child));
+            return thinnest;
+        }
+        case ShapeType::Tree:
+            break;
+    }
+    return kMaxShapeExtent;
 }
 
 }  // namespace engine

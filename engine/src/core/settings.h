@@ -37,6 +37,10 @@ constexpr float kAxisPreferenceTolerance = 0.005f;
 // A mesh holds at most kMaxMeshTriangles triangles, so a triangle index fits
 // the 24 bits of a contact feature id.
 constexpr float kMinTriangleSine = 1.0e-6f;
+// Shared edges are found on a grid of this fraction of the mesh's reach
+// (its largest coordinate, at least 1 m): corners closer than about that
+// count as one.
+constexpr float kWeldFraction = 1.0e-6f;
 constexpr float kFlatEdgeCosine = 0.996195f;
 constexpr int kBvhLeafTriangles = 4;
 constexpr int kBvhBins = 12;
@@ -63,14 +67,21 @@ constexpr int kMaxSubStepsPerUpdate = 60;
 constexpr float kDefaultWorldHalfSize = 100.0f;
 
 // Body defaults. Damping in 1/s, applied as v /= 1 + damping * dt, clamped
-// to [0, 1]. Freezing: a body may sleep after kDefaultFreezeFrames sub-steps
-// with speed^2 below kDefaultFreezeSpeed2 (m^2/s^2) and angular speed^2
-// below kDefaultFreezeOmega2 (rad^2/s^2).
+// to [0, 1]. Freezing: a body may sleep after kDefaultFreezeFrames updates
+// (calls of NewtonUpdate, however many sub-steps each runs) with speed^2
+// below kDefaultFreezeSpeed2 (m^2/s^2) and angular speed^2 below
+// kDefaultFreezeOmega2 (rad^2/s^2).
 constexpr float kDefaultLinearDamping = 0.1f;
 constexpr float kDefaultAngularDamping = 0.1f;
 constexpr float kDefaultFreezeSpeed2 = 0.01f;
 constexpr float kDefaultFreezeOmega2 = 0.01f;
 constexpr int kDefaultFreezeFrames = 10;
+// A body at rest is not accelerating either: its net acceleration over an
+// update must take longer than kFreezeAccelerationTime (seconds) to change
+// its velocities by the freeze thresholds. A floating box slows at every
+// turning point of its bob; at the default threshold (0.1 m/s) it can
+// freeze only within 0.1 m/s / (2 s g), half a percent, of its depth.
+constexpr float kFreezeAccelerationTime = 2.0f;
 
 // Finite state from finite input. A positive mass is kept within
 // [kMinBodyMass, kMaxBodyMass] (kg) and a positive principal inertia within
@@ -116,10 +127,11 @@ constexpr float kMaxPushSpeed = 3.0f;
 // push-out from turning into a bounce.
 constexpr float kContactCorrectionRate = 10.0f;
 
-// Joint rows are rigid (they hold a load without giving), rebuilt from the
-// bodies' placement at every solver sub-step, and correct what error is
-// left at kJointCorrectionRate (1/s); the relax passes take the correction
-// speed out again, so a joint pulled apart closes without a kick.
+// Joint rows are rigid (they hold a load without giving) and rebuilt from
+// the bodies' placement at every solver sub-step; the rows that hold a joint
+// together remove their error by moving the bodies (see solver.h). Limit
+// rows, which may only push, correct what they overshoot at
+// kJointCorrectionRate (1/s); the relax passes take that speed out again.
 constexpr float kJointCorrectionRate = 20.0f;
 // Rag-doll joints are also closed at the position level after each
 // sub-step's solve: passes over a figure's joints, and the gap (metres)
@@ -137,6 +149,9 @@ constexpr float kStaticSlipSpeed = 0.05f;
 // A contact point counts as touching (and reaches the contact callbacks)
 // when its gap is below kTouchingGap (metres) or closes within the sub-step.
 constexpr float kTouchingGap = 0.001f;
+// Most times one sub-step's sweep collides a fast pair at (see
+// collideAhead): past it the times are spread evenly over the sweep.
+constexpr int kMaxSweepSamples = 32;
 // A contact point whose feature id is new takes the warm-start impulse of the
 // last sub-step's nearest point within this distance (metres).
 constexpr float kWarmStartDistance = 0.05f;

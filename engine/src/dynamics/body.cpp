@@ -44,8 +44,27 @@ Mat33 orthonormalize(const Mat33& m) {
 }
 
 void clampVelocities(Vec3& velocity, Vec3& omega) {
+    // The common case at a glance; NaN and infinity fail it and are clamped.
+    if (lengthSquared(velocity) < kMaxLinearSpeed * kMaxLinearSpeed &&
+        lengthSquared(omega) < kMaxAngularSpeed * kMaxAngularSpeed) {
+        return;
+    }
     velocity = clampLength(velocity, kMaxLinearSpeed);
     omega = clampLength(omega, kMaxAngularSpeed);
+}
+
+// The gyroscopic term. A turning body keeps its angular momentum
+// L = R I R^T w, not its angular velocity: once turned from `before` to its
+// present rotation, w = R' I^-1 R'^T L. Taken from L like this the motion
+// needs no explicit w x I w term, which gains energy; |L| and its direction
+// stay exact for any step, and w stays bounded by L and the inertia (a body
+// spun about its intermediate axis still flips over). A body with an axis
+// that does not turn keeps its velocity as it is.
+Vec3 keepAngularMomentum(const Body& body, const Mat33& before, const Vec3& omega) {
+    const Vec3& inverse = body.invInertia;
+    if (!(inverse.x > 0.0f && inverse.y > 0.0f && inverse.z > 0.0f)) return omega;
+    Vec3 momentum = before * mul(body.inertia, mulT(before, omega));
+    return body.rotation * mul(inverse, mulT(body.rotation, momentum));
 }
 }  // namespace
 
@@ -104,11 +123,12 @@ bool moveBody(Body& body, const Vec3& velocity, const Vec3& omega, const Vec3& d
     Quat orientation = body.orientation;
     Mat33 matrix = body.rotation;
     integratePlacement(body, displacement, rotation);
-    bool finite = isFinite(velocity) && isFinite(omega) && isFinite(body.position) && isFinite(body.rotation.c0) &&
+    Vec3 turned = keepAngularMomentum(body, matrix, omega);
+    bool finite = isFinite(velocity) && isFinite(turned) && isFinite(body.position) && isFinite(body.rotation.c0) &&
                   isFinite(body.rotation.c1) && isFinite(body.rotation.c2);
     if (finite) {
         body.velocity = velocity;
-        body.omega = omega;
+        body.omega = clampLength(turned, kMaxAngularSpeed);
         return true;
     }
     body.position = position;

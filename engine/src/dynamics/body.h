@@ -84,6 +84,8 @@ struct Body {
     int restFrames = 0;             // consecutive updates at rest
     Vec3 updateStartVelocity;       // at the start of the update: a body
     Vec3 updateStartOmega;          // still accelerating is not at rest
+    Vec3 restStartVelocity;         // at the start of the first update at
+    Vec3 restStartOmega;            // rest: a slow drift adds up over them
 
     Bone* bone = nullptr;  // the rag-doll bone whose body this is, or null
     ContactEdge* contacts = nullptr;
@@ -124,7 +126,8 @@ Vec3 angularAcceleration(const Body& body);
 // stepOmega, then predicts them with the forces and damping.
 void integrateVelocity(Body& body, float dt);
 // Takes a solved motion: new velocities, then the displacement and rotation
-// vector. A motion that leaves anything non-finite is not taken: the body
+// vector; the angular velocity then follows the turn so that the angular
+// momentum is kept. A motion that leaves anything non-finite is not taken: the body
 // stays where it was, at rest, and false is returned.
 bool moveBody(Body& body, const Vec3& velocity, const Vec3& omega, const Vec3& displacement, const Vec3& rotation);
 // Moves the body by a displacement and a rotation vector.

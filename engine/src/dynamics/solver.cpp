@@ -10,8 +10,28 @@ namespace {
 // Rows whose J M^-1 J^T is below this act on nothing that can move.
 constexpr float kMinRowMass = 1.0e-12f;
 constexpr float kTwoPi = 6.2831853f;
+// A block's effective mass is taken again once a body of it has turned
+// this far (radians) since: its rows turn with the bodies, and a mass of
+// other axes would overshoot.
+constexpr float kBlockTurn = 0.2f;
 
 float clampImpulse(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
+
+// Moves the two bodies along count rows by amounts[k] each: impulses on the
+// velocities, or displacements on the placement (linear, angular members).
+void pushBodies(const SolverRow* rows, int count, const Vec3& amounts, SolverBody& a, SolverBody& b,
+                Vec3 SolverBody::*linear, Vec3 SolverBody::*angular) {
+    Vec3 push, turnA, turnB;
+    for (int k = 0; k < count; ++k) {
+        push += rows[k].linear * amounts[k];
+        turnA += rows[k].angularMassA * amounts[k];
+        turnB += rows[k].angularMassB * amounts[k];
+    }
+    a.*linear -= push * a.invMass;
+    a.*angular += turnA;
+    b.*linear += push * b.invMass;
+    b.*angular += turnB;
+}
 }  // namespace
 
 Softness makeSoftness(float hertz, float dampingRatio, float correctionRate, float h) {
@@ -31,6 +51,7 @@ void Solver::reset() {
     motions_.clear();
     rows_.clear();
     blocks_.clear();
+    projectedRows_ = 0;
     refresh_ = nullptr;
     refreshContext_ = nullptr;
     bodies_.push_back(SolverBody{});
@@ -72,6 +93,7 @@ int Solver::addRow(const SolverRow& source) {
     if (!(k > kMinRowMass)) return -1;
     row.effectiveMass = 1.0f / k;
     row.maxImpulse = 0.0f;
+    if (row.projected) ++projectedRows_;
     int index = rows_.size();
     rows_.push_back(row);
     return rows_.size() == index + 1 ? index : -1;
@@ -94,10 +116,12 @@ bool Solver::computeBlockMass(RowBlock& block) const {
 int Solver::addBlock(int first, int size) {
     if (size < 2 || size > 3 || first < 0 || first + size > rows_.size()) return -1;
     for (int k = 1; k < size; ++k) {
-        if (rows_[first + k].bodyA != rows_[first].bodyA || rows_[first + k].bodyB != rows_[first].bodyB) return -1;
-        if (rows_[first + k].hertz != rows_[first].hertz) return -1;
+        const SolverRow& row = rows_[first + k];
+        if (row.bodyA != rows_[first].bodyA || row.bodyB != rows_[first].bodyB) return -1;
+        if (row.hertz != rows_[first].hertz || row.projected != rows_[first].projected) return -1;
     }
-    RowBlock block{first, size, Mat33::zero()};
+    RowBlock block{first, size, Mat33::zero(), bodies_[rows_[first].bodyA].deltaRotation,
+                   bodies_[rows_[first].bodyB].deltaRotation};
     if (!computeBlockMass(block)) return -1;
     int index = blocks_.size();
     blocks_.push_back(block);
@@ -108,29 +132,44 @@ int Solver::addBlock(int first, int size) {
 
 void Solver::refreshBlock(int index) {
     RowBlock& block = blocks_[index];
-    if (computeBlockMass(block)) return;
-    // Turned singular: its rows go on one at a time.
-    for (int k = 0; k < block.size; ++k) rows_[block.first + k].block = -1;
+    const SolverRow& row = rows_[block.first];
+    const Vec3& turnA = bodies_[row.bodyA].deltaRotation;
+    const Vec3& turnB = bodies_[row.bodyB].deltaRotation;
+    if (lengthSquared(turnA - block.turnA) < kBlockTurn * kBlockTurn &&
+        lengthSquared(turnB - block.turnB) < kBlockTurn * kBlockTurn) {
+        return;
+    }
+    RowBlock turned = block;
+    if (!computeBlockMass(turned)) return;
+    turned.turnA = turnA;
+    turned.turnB = turnB;
+    block = turned;
 }
 
 void Solver::refreshRow(int i, const SolverRow& geometry) {
     SolverRow& row = rows_[i];
-    SolverRow moved = row;
-    moved.linear = geometry.linear;
-    moved.angularA = geometry.angularA;
-    moved.angularB = geometry.angularB;
-    float k = computeRowMass(moved);
-    // A row turned to where it moves nothing keeps its last axes.
-    if (!(k > kMinRowMass)) return;
-    moved.effectiveMass = 1.0f / k;
-    if (moved.hasPositionError) {
-        const SolverBody& a = bodies_[moved.bodyA];
-        const SolverBody& b = bodies_[moved.bodyB];
-        float travelled = dot(moved.linear, b.deltaPosition - a.deltaPosition) + dot(moved.angularA, a.deltaRotation) +
-                          dot(moved.angularB, b.deltaRotation);
-        moved.positionError = geometry.positionError - travelled;
+    const SolverBody& a = bodies_[row.bodyA];
+    const SolverBody& b = bodies_[row.bodyB];
+    Vec3 massA = motions_[row.bodyA].invInertia * geometry.angularA;
+    Vec3 massB = motions_[row.bodyB].invInertia * geometry.angularB;
+    // A block's rows are solved through the block's mass.
+    if (row.block < 0) {
+        float k = (a.invMass + b.invMass) * dot(geometry.linear, geometry.linear) + dot(geometry.angularA, massA) +
+                  dot(geometry.angularB, massB);
+        // A row turned to where it moves nothing keeps its last axes.
+        if (!(k > kMinRowMass)) return;
+        row.effectiveMass = 1.0f / k;
     }
-    row = moved;
+    row.linear = geometry.linear;
+    row.angularA = geometry.angularA;
+    row.angularB = geometry.angularB;
+    row.angularMassA = massA;
+    row.angularMassB = massB;
+    if (row.hasPositionError) {
+        float travelled = dot(row.linear, b.deltaPosition - a.deltaPosition) + dot(row.angularA, a.deltaRotation) +
+                          dot(row.angularB, b.deltaRotation);
+        row.positionError = geometry.positionError - travelled;
+    }
 }
 
 float Solver::rowVelocity(const SolverRow& row, const SolverBody& a, const SolverBody& b) const {
@@ -180,7 +219,19 @@ void Solver::integratePositions(float h, bool constrained) {
 }
 
 void Solver::warmStart() {
-    for (SolverRow& row : rows_) {
+    const int n = rows_.size();
+    for (int i = 0; i < n; ++i) {
+        const SolverRow& row = rows_[i];
+        if (row.block >= 0) {
+            // A block's rows share their bodies: one push for all of them.
+            const RowBlock& block = blocks_[row.block];
+            Vec3 impulses;
+            for (int k = 0; k < block.size; ++k) impulses[k] = rows_[block.first + k].impulse;
+            pushBodies(&row, block.size, impulses, bodies_[row.bodyA], bodies_[row.bodyB], &SolverBody::velocity,
+                       &SolverBody::omega);
+            i += block.size - 1;
+            continue;
+        }
         if (row.impulse != 0.0f) applyImpulse(row, row.impulse);
     }
 }
@@ -189,7 +240,8 @@ void Solver::warmStart() {
 Solver::RowBias Solver::rowBias(const SolverRow& row, const SolverBody& a, const SolverBody& b, float invH,
                                 float maxPushSpeed, bool useBias) const {
     RowBias r;
-    if (!row.hasPositionError) return r;
+    // Projected rows correct their error by moving the bodies instead.
+    if (!row.hasPositionError || row.projected) return r;
     float c = row.positionError + dot(row.linear, b.deltaPosition - a.deltaPosition) +
               dot(row.angularA, a.deltaRotation) + dot(row.angularB, b.deltaRotation);
     // Errors within the slop are left alone: the row is then a plain
@@ -217,10 +269,15 @@ void Solver::solveBlock(const RowBlock& block, float invH, float maxPushSpeed, b
     SolverBody& b = bodies_[rows[0].bodyB];
     Vec3 rhs, accumulated;
     float massScale = 1.0f, impulseScale = 0.0f;
+    const Vec3 relative = b.velocity - a.velocity;
     for (int k = 0; k < block.size; ++k) {
-        RowBias r = rowBias(rows[k], a, b, invH, maxPushSpeed, useBias);
-        rhs[k] = rowVelocity(rows[k], a, b) + r.bias - rows[k].velocityTarget;
-        accumulated[k] = rows[k].impulse;
+        const SolverRow& row = rows[k];
+        rhs[k] = dot(row.linear, relative) + dot(row.angularA, a.omega) + dot(row.angularB, b.omega) -
+                 row.velocityTarget;
+        accumulated[k] = row.impulse;
+        if (row.projected) continue;
+        RowBias r = rowBias(row, a, b, invH, maxPushSpeed, useBias);
+        rhs[k] += r.bias;
         // The rows of a block share their softness.
         if (r.massScale != 1.0f) {
             massScale = r.massScale;
@@ -228,14 +285,51 @@ void Solver::solveBlock(const RowBlock& block, float invH, float maxPushSpeed, b
         }
     }
     Vec3 delta = block.inverseMass * rhs * -massScale - accumulated * impulseScale;
-    for (int k = 0; k < block.size; ++k) {
-        if (delta[k] == 0.0f) continue;
-        rows[k].impulse += delta[k];
-        applyImpulse(rows[k], delta[k]);
+    for (int k = 0; k < block.size; ++k) rows[k].impulse += delta[k];
+    pushBodies(rows, block.size, delta, a, b, &SolverBody::velocity, &SolverBody::omega);
+}
+
+float Solver::rowError(const SolverRow& row) const {
+    const SolverBody& a = bodies_[row.bodyA];
+    const SolverBody& b = bodies_[row.bodyB];
+    return row.positionError + dot(row.linear, b.deltaPosition - a.deltaPosition) +
+           dot(row.angularA, a.deltaRotation) + dot(row.angularB, b.deltaRotation);
+}
+
+void Solver::applyDisplacement(const SolverRow& row, float amount) {
+    Vec3 amounts{amount, 0.0f, 0.0f};
+    pushBodies(&row, 1, amounts, bodies_[row.bodyA], bodies_[row.bodyB], &SolverBody::deltaPosition,
+               &SolverBody::deltaRotation);
+}
+
+void Solver::projectPositions() {
+    if (projectedRows_ == 0) return;
+    const int n = rows_.size();
+    for (int i = 0; i < n; ++i) {
+        const SolverRow& row = rows_[i];
+        if (!row.projected) continue;
+        if (row.block >= 0) {
+            const RowBlock& block = blocks_[row.block];
+            const SolverRow* blockRows = rows_.data() + block.first;
+            SolverBody& a = bodies_[row.bodyA];
+            SolverBody& b = bodies_[row.bodyB];
+            const Vec3 apart = b.deltaPosition - a.deltaPosition;
+            Vec3 error;
+            for (int k = 0; k < block.size; ++k) {
+                const SolverRow& r = blockRows[k];
+                error[k] = r.positionError + dot(r.linear, apart) + dot(r.angularA, a.deltaRotation) +
+                           dot(r.angularB, b.deltaRotation);
+            }
+            Vec3 amount = block.inverseMass * error * -1.0f;
+            pushBodies(blockRows, block.size, amount, a, b, &SolverBody::deltaPosition, &SolverBody::deltaRotation);
+            i += block.size - 1;
+            continue;
+        }
+        applyDisplacement(row, -row.effectiveMass * rowError(row));
     }
 }
 
-void Solver::solveRows(float invH, float maxPushSpeed, bool useBias) {
+void Solver::solveRows(float invH, float maxPushSpeed, bool useBias, bool skipProjected) {
     const int n = rows_.size();
     SolverRow* rows = rows_.data();
     SolverBody* bodies = bodies_.data();
@@ -243,7 +337,7 @@ void Solver::solveRows(float invH, float maxPushSpeed, bool useBias) {
         SolverRow& row = rows[i];
         if (row.block >= 0) {
             const RowBlock& block = blocks_[row.block];
-            solveBlock(block, invH, maxPushSpeed, useBias);
+            if (!(skipProjected && row.projected)) solveBlock(block, invH, maxPushSpeed, useBias);
             i += block.size - 1;
             continue;
         }
@@ -298,12 +392,18 @@ void Solver::solve(float dt, const SolverSettings& settings) {
     integrateVelocities(dt, false);
     integratePositions(dt, false);
     for (int s = 0; s < subSteps; ++s) {
-        if (refresh_ && s > 0) refresh_(refreshContext_, *this);
         integrateVelocities(h, true);
         warmStart();
-        solveRows(invH, settings.maxPushSpeed, true);
+        solveRows(invH, settings.maxPushSpeed, true, false);
         integratePositions(h, true);
-        for (int r = 0; r < settings.relaxIterations; ++r) solveRows(invH, settings.maxPushSpeed, false);
+        // Rebuilt where the bodies are now, the rows project exactly and
+        // the next passes act along the joint's present axes.
+        if (refresh_) refresh_(refreshContext_, *this);
+        projectPositions();
+        // Projected rows carry no bias, so every pass is the same velocity
+        // iteration for them: two per sub-step hold a joint, and the
+        // further relax passes are spent on the contacts alone.
+        for (int r = 0; r < settings.relaxIterations; ++r) solveRows(invH, settings.maxPushSpeed, false, r > 0);
     }
     for (int r = 0; r < settings.restitutionIterations; ++r) applyRestitution(settings.restitutionThreshold);
 }

@@ -8,6 +8,13 @@
 // (buoyancy, springs) are then integrated without gaining energy, which a
 // force held over sub-steps would. Solver body 0 is the shared immovable
 // body: static and sleeping bodies map to it.
+//
+// Joint rows differ in three ways: they are rebuilt from the bodies'
+// placement after each sub-step's positions (setRowRefresh); the rows
+// holding one point or one axis are solved together through their
+// effective-mass matrix (addBlock); and their position error is removed by
+// moving the bodies (projected rows), so a chain of joints neither
+// stretches nor gains speed from its correction.
 #pragma once
 
 #include "core/memory.h"
@@ -69,7 +76,8 @@ public:
     // impulse bounds per sub-step.
     void setRowFromDescriptor(SolverRow& row, const RowDescriptor& d, float dt, int subSteps) const;
     float rowVelocity(const SolverRow& row) const;
-    // Called before every solver sub-step but the first; null for none.
+    // Called after every solver sub-step's positions, before the
+    // projection; null for none.
     void setRowRefresh(RowRefresh refresh, void* context) {
         refresh_ = refresh;
         refreshContext_ = context;
@@ -83,7 +91,8 @@ public:
     // inertia couples its axes. Returns the block index, -1 when they stay
     // single rows.
     int addBlock(int first, int size);
-    // After refreshRow of a block's rows.
+    // After refreshRow of a block's rows: takes the block's effective mass
+    // again if its bodies have turned far since it was last taken.
     void refreshBlock(int block);
 
     void solve(float dt, const SolverSettings& settings);
@@ -98,7 +107,7 @@ private:
     void integrateVelocities(float h, bool constrained);
     void integratePositions(float h, bool constrained);
     void warmStart();
-    void solveRows(float invH, float maxPushSpeed, bool useBias);
+    void solveRows(float invH, float maxPushSpeed, bool useBias, bool skipProjected);
     void applyRestitution(float threshold);
     void applyImpulse(const SolverRow& row, float impulse);
     // Fills the row's angular masses; returns J M^-1 J^T.
@@ -107,6 +116,7 @@ private:
         int first;
         int size;
         Mat33 inverseMass;
+        Vec3 turnA, turnB;  // the bodies' rotation when the mass was taken
     };
     struct RowBias {
         float bias = 0.0f;
@@ -117,12 +127,18 @@ private:
                     bool useBias) const;
     bool computeBlockMass(RowBlock& block) const;
     void solveBlock(const RowBlock& block, float invH, float maxPushSpeed, bool useBias);
+    // Moves the bodies of the projected rows so that their linearized
+    // position errors vanish.
+    void projectPositions();
+    void applyDisplacement(const SolverRow& row, float amount);
+    float rowError(const SolverRow& row) const;
     float rowVelocity(const SolverRow& row, const SolverBody& a, const SolverBody& b) const;
 
     Array<SolverBody> bodies_;
     Array<SolverBodyMotion> motions_;
     Array<SolverRow> rows_;
     Array<RowBlock> blocks_;
+    int projectedRows_ = 0;
     RowRefresh refresh_ = nullptr;
     void* refreshContext_ = nullptr;
 };

@@ -65,6 +65,11 @@ struct SolverRow {
     float relativeVelocity = 0.0f;
 
     int block = -1;           // solved with its block's rows (Solver::addBlock)
+    // Bilateral rows (joints) whose position error is removed by moving the
+    // bodies after each sub-step's positions, not by a velocity bias: the
+    // error of a fast-turning joint then does not pile up, and no speed is
+    // added to correct it.
+    bool projected = false;
     float impulse = 0.0f;     // per sub-step, accumulated, warm-started
     float maxImpulse = 0.0f;  // largest impulse of the step (did it touch?)
     Softness softness;        // filled by the solver

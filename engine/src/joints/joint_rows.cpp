@@ -42,16 +42,38 @@ JointPose poseOf(const Body* body, bool duringStep) {
     return pose;
 }
 
+namespace {
+// sin(a/2)/a and cos(a/2) of a rotation vector's angle a: a series below
+// half a radian (the usual turn of a solver sub-step, exact to float
+// precision), the engine's trigonometry above.
+void halfAngle(float angle, float& sinOverAngle, float& cosine) {
+    if (angle < 0.5f) {
+        float a2 = angle * angle;
+        sinOverAngle = 0.5f - a2 * (1.0f / 48.0f - a2 * (1.0f / 3840.0f - a2 * (1.0f / 645120.0f)));
+        cosine = 1.0f - a2 * (1.0f / 8.0f - a2 * (1.0f / 384.0f - a2 * (1.0f / 46080.0f)));
+        return;
+    }
+    sinOverAngle = trig::sin(0.5f * angle) / angle;
+    cosine = trig::cos(0.5f * angle);
+}
+}  // namespace
+
 JointPose poseInSolve(const Body* body, const Solver& solver) {
-    JointPose pose = poseOf(body, true);
-    if (!body || pose.solverIndex == 0) return pose;
+    if (!body || body->solverIndex == 0) return poseOf(body, true);
+    JointPose pose;
+    pose.solverIndex = body->solverIndex;
+    pose.orientation = body->orientation;
+    pose.rotation = body->rotation;
     const SolverBody& s = solver.body(pose.solverIndex);
-    pose.position += s.deltaPosition;
+    pose.position = body->position + s.deltaPosition;
     float angle = length(s.deltaRotation);
     if (angle > 0.0f) {
-        float k = trig::sin(0.5f * angle) / angle;
-        Quat turn{s.deltaRotation.x * k, s.deltaRotation.y * k, s.deltaRotation.z * k, trig::cos(0.5f * angle)};
-        pose.orientation = normalize(turn * pose.orientation);
+        float k, c;
+        halfAngle(angle, k, c);
+        Quat turn{s.deltaRotation.x * k, s.deltaRotation.y * k, s.deltaRotation.z * k, c};
+        // Both factors are unit quaternions, and the pose is taken afresh
+        // from the start of the step each time: nothing to renormalize.
+        pose.orientation = turn * pose.orientation;
         pose.rotation = toMatrix(pose.orientation);
     }
     pose.velocity = s.velocity;
@@ -62,6 +84,8 @@ JointPose poseInSolve(const Body* body, const Solver& solver) {
 SolverRow& JointRowSet::add() {
     descriptor[count] = -1;
     SolverRow& row = rows[count++];
+    // A refresh reads only the geometry of its rows.
+    if (refreshing) return row;
     row = SolverRow{};
     row.bodyA = parent.solverIndex;
     row.bodyB = child.solverIndex;
@@ -71,8 +95,15 @@ SolverRow& JointRowSet::add() {
 
 namespace {
 // A linear row along a world direction through the two pivots.
-SolverRow& linearRow(JointRowSet& set, const Vec3& direction) {
-    Vec3 pc = set.childPivot(), pp = set.parentPivot();
+// The rows that hold the joint's geometry: bilateral, projected.
+SolverRow& heldRow(SolverRow& row) {
+    row.projected = true;
+    row.correctionRate = 0.0f;
+    return row;
+}
+
+// A linear row along a world direction through the two pivots pc and pp.
+SolverRow& linearRow(JointRowSet& set, const Vec3& direction, const Vec3& pc, const Vec3& pp) {
     SolverRow& row = set.add();
     row.linear = direction;
     row.angularA = -cross(pp - set.parent.position, direction);
@@ -82,9 +113,14 @@ SolverRow& linearRow(JointRowSet& set, const Vec3& direction) {
     return row;
 }
 
+SolverRow& linearRow(JointRowSet& set, const Vec3& direction) {
+    return linearRow(set, direction, set.childPivot(), set.parentPivot());
+}
+
 // An angular row about a world axis: J v = (omegaChild - omegaParent) . axis.
 SolverRow& angularRow(JointRowSet& set, const Vec3& axis, float error) {
     SolverRow& row = set.add();
+    row.linear = Vec3{};
     row.angularA = -axis;
     row.angularB = axis;
     row.hasPositionError = true;
@@ -102,7 +138,8 @@ void JointRowSet::group(int first) {
 void JointRowSet::pointRows() {
     const int first = count;
     const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (const Vec3& axis : axes) linearRow(*this, axis);
+    const Vec3 pc = childPivot(), pp = parentPivot();
+    for (const Vec3& axis : axes) heldRow(linearRow(*this, axis, pc, pp));
     group(first);
 }
 
@@ -110,8 +147,9 @@ void JointRowSet::pointRowsAcrossPin() {
     const int first = count;
     Vec3 t0, t1;
     perpendiculars(parentPin(), t0, t1);
-    linearRow(*this, t0);
-    linearRow(*this, t1);
+    const Vec3 pc = childPivot(), pp = parentPivot();
+    heldRow(linearRow(*this, t0, pc, pp));
+    heldRow(linearRow(*this, t1, pc, pp));
     group(first);
 }
 
@@ -122,8 +160,8 @@ void JointRowSet::alignPinRows() {
     // cross(pp, pc) grows with the relative rotation across the pin.
     Vec3 error = cross(pp, pc);
     const int first = count;
-    angularRow(*this, t0, dot(error, t0));
-    angularRow(*this, t1, dot(error, t1));
+    heldRow(angularRow(*this, t0, dot(error, t0)));
+    heldRow(angularRow(*this, t1, dot(error, t1)));
     group(first);
 }
 
@@ -136,7 +174,7 @@ void JointRowSet::lockRotationRows() {
     Vec3 error = jointRelativeRotation(*this);
     const int first = count;
     const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (const Vec3& axis : axes) angularRow(*this, axis, dot(error, axis));
+    for (const Vec3& axis : axes) heldRow(angularRow(*this, axis, dot(error, axis)));
     group(first);
 }
 
@@ -223,6 +261,7 @@ unsigned runUserCallback(const JointRowSet& set, JointRowChoice& choice, float d
 void buildJointRows(JointRowSet& set, JointRowChoice& choice, bool refresh, float dt) {
     set.count = 0;
     set.groupCount = 0;
+    set.refreshing = refresh;
     switch (set.joint->kind) {
         case JointKind::Ball: ballRows(set, choice, refresh); break;
         case JointKind::Hinge: hingeRows(set, choice, refresh, dt); break;

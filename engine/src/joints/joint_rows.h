@@ -53,6 +53,7 @@ struct JointRowSet {
     };
     Group groups[2];
     int groupCount = 0;
+    bool refreshing = false;  // only the rows' axes and errors are rebuilt
 
     // World geometry of the joint at these poses.
     Vec3 childPivot() const { return child.position + child.rotation * joint->pivotChild; }

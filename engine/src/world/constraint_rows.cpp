@@ -21,13 +21,39 @@ int fixedRowCount(JointKind kind) {
     return 0;
 }
 
+// A body's placement in the solve, taken once per solver sub-step however
+// many joints it has.
+const JointPose& solvePose(StepContext& step, const Solver& solver, Body* body) {
+    static const JointPose world;
+    if (!body) return world;
+    int i = body->solverIndex;
+    if (step.poseStamp.size() <= i) {
+        step.poseStamp.resize(i + 1);
+        step.poses.resize(i + 1);
+        // Out of memory: the pose is taken each time instead.
+        if (step.poseStamp.size() <= i) {
+            step.poses.clear();
+            step.poseStamp.clear();
+            step.fallbackPose = poseInSolve(body, solver);
+            return step.fallbackPose;
+        }
+        step.poseStamp[i] = 0;
+    }
+    if (step.poseStamp[i] != step.poseSerial) {
+        step.poses[i] = poseInSolve(body, solver);
+        step.poseStamp[i] = step.poseSerial;
+    }
+    return step.poses[i];
+}
+
 void refreshJointRows(void* context, Solver& solver) {
     StepContext& step = *static_cast<StepContext*>(context);
+    ++step.poseSerial;
+    JointRowSet& set = step.rowSet;
     for (JointRowRange& range : step.jointRows) {
-        JointRowSet set;
         set.joint = range.joint;
-        set.child = poseInSolve(range.joint->child, solver);
-        set.parent = poseInSolve(range.joint->parent, solver);
+        set.child = solvePose(step, solver, range.joint->child);
+        set.parent = solvePose(step, solver, range.joint->parent);
         buildJointRows(set, range.choice, true, step.dt);
         for (int k = 0; k < set.count && k < range.count; ++k) {
             if (range.rowIndex[k] >= 0) solver.refreshRow(range.rowIndex[k], set.rows[k]);
@@ -47,7 +73,7 @@ void addJointRows(World& world, StepContext& step) {
         if (!moves) continue;
         JointRowRange range;
         range.joint = joint;
-        JointRowSet set;
+        JointRowSet& set = step.rowSet;
         set.joint = joint;
         set.child = poseOf(joint->child, true);
         set.parent = poseOf(joint->parent, true);

@@ -27,7 +27,7 @@ struct ContactPointState {
     Vec3 tangent0;  // (normal, tangent0, tangent1) is right-handed
     Vec3 tangent1;
     float depth = 0.0f;  // > 0 overlapping
-    uint32_t featureId = 0;
+    uint64_t featureId = 0;
     // Measured after forces and before the solver; speeds of A relative to B,
     // so normalSpeed > 0 when the bodies close.
     float normalSpeed = 0.0f;

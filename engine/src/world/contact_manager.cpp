@@ -1,5 +1,6 @@
 #include "world/contact_manager.h"
 
+#include <cmath>
 #include <utility>
 
 #include "collision/narrowphase.h"
@@ -45,30 +46,63 @@ const ContactPointState* matchPoint(const ContactPointState* old, int count, con
     return old + nearest;
 }
 
+// The part [t0, t1] of the sub-step in which b's box, moved by t * ahead,
+// overlaps a's box grown by the contact margin; false when it never does.
+bool sweptOverlap(const Aabb& a, const Aabb& b, const Vec3& ahead, float& t0, float& t1) {
+    t0 = 0.0f;
+    t1 = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        float low = a.min[i] - kContactMargin - b.max[i];  // b's offset where they start to overlap
+        float high = a.max[i] + kContactMargin - b.min[i];
+        if (ahead[i] == 0.0f) {
+            if (low > 0.0f || high < 0.0f) return false;
+            continue;
+        }
+        float enter = low / ahead[i];
+        float leave = high / ahead[i];
+        if (enter > leave) std::swap(enter, leave);
+        t0 = std::fmax(t0, enter);
+        t1 = std::fmin(t1, leave);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
 // Speculative points for bodies that close faster than the contact margin
-// per sub-step: the shapes are collided where B will be relative to A after
-// the sub-step (translation only), and each point is carried back to now,
-// its gap grown by the approach. The solver then lets the bodies close that
-// gap and no more, so a fast fall lands on the surface instead of deep in it.
+// per sub-step. The shapes are collided where B will be relative to A
+// (translation only) at times through the part of the sub-step in which
+// their boxes meet, no farther apart than the thinner shape's half
+// thickness, so a fast body cannot step over a thin one. The first time
+// that gives points the motion closes is where they meet, and its normal is
+// that of the face first hit, not of the far one. Each point is carried
+// back to now, its gap grown by the approach: the solver then lets the
+// bodies close that gap and no more, so a fast body lands on the surface
+// instead of deep in it or through it.
 int collideAhead(const Body& a, const Body& b, float dt, ContactPoint* out) {
     Vec3 ahead = (b.velocity - a.velocity) * dt;
     float reach = length(ahead);
-    if (reach <= kContactMargin) return 0;
-    if (!overlaps(expand(a.aabb, kContactMargin + reach), b.aabb)) return 0;
-    Transform moved = b.transform();
-    moved.position += ahead;
-    int n = collide(a.shape, a.transform(), b.shape, moved, out, kMaxPairPoints);
-    int kept = 0;
-    for (int k = 0; k < n; ++k) {
-        ContactPoint p = out[k];
-        float closing = -dot(ahead, p.normal);
-        // Only points the motion closes; what it opens is no contact now.
-        if (closing <= 0.0f) continue;
-        // The point stays where the surfaces will meet.
-        p.depth -= closing;
-        out[kept++] = p;
+    if (!(reach > kContactMargin)) return 0;
+    float t0, t1;
+    if (!sweptOverlap(a.aabb, b.aabb, ahead, t0, t1)) return 0;
+    float stride = std::fmin(shapeThickness(a.shape), shapeThickness(b.shape)) / reach;
+    stride = std::fmax(stride, (t1 - t0) / static_cast<float>(kMaxSweepSamples));
+    const Transform from = b.transform();
+    for (float t = t0 + stride;; t += stride) {
+        if (t > t1) t = t1;
+        Transform moved = from;
+        moved.position += ahead * t;
+        int n = collide(a.shape, a.transform(), b.shape, moved, out, kMaxPairPoints);
+        int kept = 0;
+        for (int k = 0; k < n; ++k) {
+            ContactPoint p = out[k];
+            // Only points the motion closes; what it opens is no contact now.
+            if (dot(ahead, p.normal) >= 0.0f) continue;
+            // The point stays where the surfaces will meet.
+            p.depth += dot(ahead, p.normal) * t;
+            out[kept++] = p;
+        }
+        if (kept > 0 || t >= t1) return kept;
     }
-    return kept;
 }
 
 bool canCollide(World& world, const Body* a, const Body* b) {

@@ -1,6 +1,7 @@
 #include "world/sleep.h"
 
 #include "core/handle.h"
+#include "core/settings.h"
 #include "world/constraint_graph.h"
 #include "world/world.h"
 
@@ -107,7 +108,26 @@ void checkRest(World& world, Array<Body*>& simulated, float dt) {
     }
 }
 
-void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents) {
+namespace {
+// At rest over the update just run (see the header): the per-sub-step
+// marks, the net acceleration, and the change since the rest began.
+bool restsInUpdate(Body& b, float invUpdateTime) {
+    if (b.restlessInUpdate) return false;
+    const Vec3 dv = b.velocity - b.updateStartVelocity;
+    const Vec3 dw = b.omega - b.updateStartOmega;
+    const float perRestTime = invUpdateTime * kFreezeAccelerationTime;
+    if (!slowerThanFreeze(b, dv * perRestTime, dw * perRestTime)) return false;
+    if (b.restFrames == 0) {
+        b.restStartVelocity = b.updateStartVelocity;
+        b.restStartOmega = b.updateStartOmega;
+        return true;
+    }
+    return slowerThanFreeze(b, b.velocity - b.restStartVelocity, b.omega - b.restStartOmega);
+}
+}  // namespace
+
+void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents, float updateTime) {
+    const float invUpdateTime = 1.0f / updateTime;
     const int n = simulated.size();
     // parents[0, n): union-find over the simulated bodies; parents[n + root]:
     // 1 when the island of that root has a restless body.
@@ -118,9 +138,7 @@ void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents) {
         b.island = k;
         parents[k] = k;
         parents[n + k] = 0;
-        bool resting = !b.restlessInUpdate &&
-                       slowerThanFreeze(b, b.velocity - b.updateStartVelocity, b.omega - b.updateStartOmega);
-        b.restFrames = resting ? b.restFrames + 1 : 0;
+        b.restFrames = restsInUpdate(b, invUpdateTime) ? b.restFrames + 1 : 0;
     }
     for (int k = 0; k < n; ++k) {
         forEachLinkedBody(*simulated[k], [&](Body& other) {

@@ -1,7 +1,9 @@
 // Sleeping. A body rests in an update when in every sub-step its speed^2 and
-// angular speed^2 stay below its freeze thresholds and over the update its
-// velocities change by less than them (a body at the top of its flight is
-// slow but not at rest). An island (bodies linked by touching contacts and
+// angular speed^2 stay below its freeze thresholds, its net accelerations
+// over the update would change its velocities by less than them in
+// kFreezeAccelerationTime, and since its first update at rest its velocities have changed by less
+// than them. Slow is not at rest: a body at the top of its flight or at the
+// turning point of a bob on a liquid is slow but still accelerating. An island (bodies linked by touching contacts and
 // joints, see constraint_graph.h)
 // freezes when every body in it has rested for its freeze frames (updates). Frozen bodies act
 // as immovable in the solver and cost nothing until something wakes them: a
@@ -32,8 +34,8 @@ void beginRestCount(World& world);
 // After the positions of a sub-step of length dt: marks the bodies that
 // moved (by velocity or by the solver's displacement).
 void checkRest(World& world, Array<Body*>& simulated, float dt);
-// After the last sub-step: rest counts, islands over the simulated bodies,
-// freezing.
-void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents);
+// After the last sub-step of an update of updateTime seconds: rest counts,
+// islands over the simulated bodies, freezing.
+void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents, float updateTime);
 
 }  // namespace engine

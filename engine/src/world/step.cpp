@@ -139,7 +139,7 @@ void updateWorld(World& world, float timestep) {
     for (int i = 0; i < steps; ++i) subStep(world, step);
     // The last sub-step's list, without what its callbacks destroyed.
     collectSimulated(world, step.simulated);
-    updateSleep(world, step.simulated, step.islandParents);
+    updateSleep(world, step.simulated, step.islandParents, dt * static_cast<float>(steps));
 
     for (int i = 0; i < world.bodies.size(); ++i) {
         Body* body = world.bodies[i];

@@ -23,13 +23,26 @@ struct JointRowRange {
 
 struct StepContext {
     explicit StepContext(Allocator* allocator)
-        : simulated(allocator), islandParents(allocator), jointRows(allocator), contactRows(allocator) {}
+        : simulated(allocator),
+          islandParents(allocator),
+          jointRows(allocator),
+          contactRows(allocator),
+          poses(allocator),
+          poseStamp(allocator) {}
 
     float dt = 0.0f;                 // of the sub-step
     Array<Body*> simulated;          // the bodies integrated this sub-step
     Array<int> islandParents;        // union-find of the islands
     Array<JointRowRange> jointRows;  // joint rows come first in the solver
     Array<ContactRowRange> contactRows;
+
+    // Joint rows under construction, and the bodies' placements in the
+    // solve by solver index, valid where poseStamp equals poseSerial.
+    JointRowSet rowSet;
+    Array<JointPose> poses;
+    Array<int> poseStamp;
+    int poseSerial = 0;
+    JointPose fallbackPose;
 };
 
 }  // namespace engine

@@ -236,9 +236,18 @@ void flushRemovals(World& world) {
 
 void setBodyCollision(World& world, Body& body, CollisionEntry& collision) {
     attachCollision(world, body, collision);
+    if (collision.shape->type == ShapeType::Tree && !body.isStatic()) setBodyMass(world, body, 0.0f, Vec3{});
     refreshBodyBounds(world, body);
     wakeTouching(world, body);
     wakeBody(world, body);
+}
+
+void refreshBodiesUsing(World& world, const CollisionEntry& collision) {
+    for (Body* body : world.bodies) {
+        if (body->shape != collision.shape || body->destroyed) continue;
+        refreshBodyBounds(world, *body);
+        wakeTouching(world, *body);
+    }
 }
 
 void setBodyMass(World& world, Body& body, float mass, const Vec3& inertia) {
@@ -246,6 +255,8 @@ void setBodyMass(World& world, Body& body, float mass, const Vec3& inertia) {
     // reports it (static bodies never sleep).
     wakeBody(world, body);
     bool wasStatic = body.isStatic();
+    // A tree is static geometry: its body keeps mass 0.
+    if (body.shape->type == ShapeType::Tree) mass = 0.0f;
     setBodyMassMatrix(body, mass, inertia);
     if (wasStatic != body.isStatic()) {
         body.proxyMoved = true;

@@ -120,6 +120,9 @@ void destroyAllBodies(World& world);
 void flushRemovals(World& world);
 
 void setBodyCollision(World& world, Body& body, CollisionEntry& collision);
+// After a tree's faces change: the bounds of every body holding it, and the
+// bodies near them woken.
+void refreshBodiesUsing(World& world, const CollisionEntry& collision);
 void setBodyMass(World& world, Body& body, float mass, const Vec3& inertia);
 void setBodyPlacement(World& world, Body& body, const Transform& transform);
 // The body's shape changed place: new box, new proxy position, pairs looked for.

@@ -86,6 +86,9 @@ HOST_API int hostMeshCount(void);
 HOST_API int hostMemblockExists(int memblock);
 HOST_API int hostMemblockCount(void);
 HOST_API void hostMakeMemblock(int memblock, const unsigned char* bytes, int size);
+/* Every value ReadMemblockFloat returned since the reset, oldest first. */
+HOST_API int hostFloatReadCount(void);
+HOST_API float hostFloatRead(int index);
 
 /* Every host function the plug-in called, by decorated name, oldest first. */
 HOST_API int hostCallCount(void);
@@ -95,6 +98,7 @@ HOST_API void hostClearCalls(void);
 /* Runtime errors the host reported (e.g. an object that does not exist). */
 HOST_API int hostErrorCount(void);
 HOST_API const char* hostErrorText(int index);
+HOST_API void hostClearErrors(void);
 
 #ifdef __cplusplus
 }
