@@ -113,20 +113,21 @@ int main() {
                 std::fabs(bullet.lastY - top));
     std::printf("  %-22s %12d %12d\n\n", "awake at the end", ours.awakeBodies, bullet.awakeBodies);
 
-    bench::RagDollPileResult dolls = medianOf3(bench::runKwzRagDollPile);
-    bench::RagDollPileResult bulletDolls = medianOf3(bench::runBulletRagDollPile);
-    std::printf("S3 rag-doll pile (%d figures of %d bones, %d steps)\n", figure::kPileFigures, figure::kBoneCount,
-                bench::kRagDollSteps);
-    std::printf("  %-26s %12s %12s %10s\n", "", "KWZ", "Bullet", "KWZ/Bullet");
-    std::printf("  %-26s %12.3f %12.3f %10.2f\n", "mean step (ms)", dolls.meanStepMs, bulletDolls.meanStepMs,
-                ratio(dolls.meanStepMs, bulletDolls.meanStepMs));
-    std::printf("  %-26s %12.3f %12.3f %10.2f\n", "max step (ms)", dolls.maxStepMs, bulletDolls.maxStepMs,
-                ratio(dolls.maxStepMs, bulletDolls.maxStepMs));
-    std::printf("  %-26s %12.5f %12.5f %10.3f\n", "max joint separation (/len)", dolls.maxSeparation,
-                bulletDolls.maxSeparation, ratio(dolls.maxSeparation, bulletDolls.maxSeparation));
-    std::printf("  %-26s %12.3f %12.3f\n", "max bone speed (m/s)", dolls.maxBoneSpeed, bulletDolls.maxBoneSpeed);
-    std::printf("  %-26s %12.4f %12.4f\n", "fastest bone at end (m/s)", dolls.speedAtEnd, bulletDolls.speedAtEnd);
-    std::printf("  %-26s %12d %12d\n\n", "awake bones at the end", dolls.awakeBones, bulletDolls.awakeBones);
+    bench::TerrainResult terrain = medianOf3(bench::runKwzTerrain);
+    bench::TerrainResult bulletTerrain = medianOf3(bench::runBulletTerrain);
+    std::printf("S3 terrain (%d spheres on %d triangles; Bullet: btBvhTriangleMeshShape)\n", bench::kTerrainSpheres,
+                2 * bench::kTerrainCells * bench::kTerrainCells);
+    std::printf("  %-22s %12s %12s %10s\n", "", "KWZ", "Bullet", "KWZ/Bullet");
+    std::printf("  %-22s %12.3f %12.3f %10.2f\n", "mean step (ms)", terrain.meanStepMs, bulletTerrain.meanStepMs,
+                ratio(terrain.meanStepMs, bulletTerrain.meanStepMs));
+    std::printf("  %-22s %12.3f %12.3f %10.2f\n", "max step (ms)", terrain.maxStepMs, bulletTerrain.maxStepMs,
+                ratio(terrain.maxStepMs, bulletTerrain.maxStepMs));
+    std::printf("  %-22s %12.3f %12.3f %10.2f\n", "mesh build (ms)", terrain.buildMs, bulletTerrain.buildMs,
+                ratio(terrain.buildMs, bulletTerrain.buildMs));
+    std::printf("  %-22s %12.3f %12s %10s\n", "stored mesh load (ms)", terrain.loadMs, "-", "-");
+    std::printf("  %-22s %12.1f\n", "KWZ build / load", ratio(terrain.buildMs, terrain.loadMs));
+    std::printf("  %-22s %12d %12d\n", "awake at the end", terrain.awakeBodies, bulletTerrain.awakeBodies);
+    std::printf("  %-22s %12d %12d\n\n", "fallen through", terrain.fallenThrough, bulletTerrain.fallenThrough);
 
     bench::ChainResult chain = medianOf3(bench::runKwzChain);
     bench::ChainResult bulletChain = medianOf3(bench::runBulletChain);
@@ -137,5 +138,21 @@ int main() {
     std::printf("  %-22s %12.4f %12.4f\n", "widest gap 60 steps (m)", chain.firstSecondGap,
                 bulletChain.firstSecondGap);
     std::printf("  %-22s %12.4f %12.4f\n", "widest gap run (m)", chain.runGap, bulletChain.runGap);
+    std::printf("\n");
+
+    bench::RagDollPileResult dolls = medianOf3(bench::runKwzRagDollPile);
+    bench::RagDollPileResult bulletDolls = medianOf3(bench::runBulletRagDollPile);
+    std::printf("S5 rag-doll pile (%d figures of %d bones, %d steps)\n", figure::kPileFigures, figure::kBoneCount,
+                bench::kRagDollSteps);
+    std::printf("  %-26s %12s %12s %10s\n", "", "KWZ", "Bullet", "KWZ/Bullet");
+    std::printf("  %-26s %12.3f %12.3f %10.2f\n", "mean step (ms)", dolls.meanStepMs, bulletDolls.meanStepMs,
+                ratio(dolls.meanStepMs, bulletDolls.meanStepMs));
+    std::printf("  %-26s %12.3f %12.3f %10.2f\n", "max step (ms)", dolls.maxStepMs, bulletDolls.maxStepMs,
+                ratio(dolls.maxStepMs, bulletDolls.maxStepMs));
+    std::printf("  %-26s %12.5f %12.5f %10.3f\n", "max joint separation (/len)", dolls.maxSeparation,
+                bulletDolls.maxSeparation, ratio(dolls.maxSeparation, bulletDolls.maxSeparation));
+    std::printf("  %-26s %12.3f %12.3f\n", "max bone speed (m/s)", dolls.maxBoneSpeed, bulletDolls.maxBoneSpeed);
+    std::printf("  %-26s %12.4f %12.4f\n", "fastest bone at end (m/s)", dolls.speedAtEnd, bulletDolls.speedAtEnd);
+    std::printf("  %-26s %12d %12d\n", "awake bones at the end", dolls.awakeBones, bulletDolls.awakeBones);
     return 0;
 }

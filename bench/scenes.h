@@ -4,6 +4,7 @@
 // default iterations.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -70,6 +71,55 @@ struct ChainResult {
 
 ChainResult runKwzChain();
 ChainResult runBulletChain();
+
+// S3: 500 spheres (radius 0.5, mass 1) dropped on a height-field terrain
+// of 128 x 128 cells of 1 m (32768 triangles, two per cell) centred on the
+// origin, heights from a fixed smooth function; the spheres start in a
+// 20 x 25 grid 2 m apart, 6 m above the ground under them.
+constexpr int kTerrainCells = 128;
+constexpr int kTerrainSpheres = 500;
+constexpr float kTerrainSphereRadius = 0.5f;
+
+inline float terrainHeight(float x, float z) {
+    return 2.0f * std::sin(0.1f * x) * std::cos(0.13f * z) + 0.5f * std::sin(0.37f * x + 0.2f * z);
+}
+
+// Nine floats per triangle, wound to face up; shared corners are the same
+// floats on both sides.
+inline std::vector<float> terrainTriangles() {
+    std::vector<float> out;
+    auto corner = [&](int i, int j) {
+        float x = static_cast<float>(i - kTerrainCells / 2), z = static_cast<float>(j - kTerrainCells / 2);
+        out.insert(out.end(), {x, terrainHeight(x, z), z});
+    };
+    for (int i = 0; i < kTerrainCells; ++i) {
+        for (int j = 0; j < kTerrainCells; ++j) {
+            corner(i, j), corner(i, j + 1), corner(i + 1, j + 1);
+            corner(i, j), corner(i + 1, j + 1), corner(i + 1, j);
+        }
+    }
+    return out;
+}
+
+inline void terrainSphereStart(int n, float* xyz) {
+    xyz[0] = -19.0f + 2.0f * static_cast<float>(n % 20);
+    xyz[2] = -24.0f + 2.0f * static_cast<float>(n / 20);
+    xyz[1] = terrainHeight(xyz[0], xyz[2]) + 6.0f;
+}
+
+// What one S3 run measured. A sphere has fallen through when its centre
+// ends below the ground under it.
+struct TerrainResult {
+    double meanStepMs = 0.0;
+    double maxStepMs = 0.0;
+    double buildMs = 0.0;  // the mesh's hierarchy from its triangles
+    double loadMs = 0.0;   // our stored form read back (0 for Bullet)
+    int awakeBodies = 0;
+    int fallenThrough = 0;
+};
+
+TerrainResult runKwzTerrain();
+TerrainResult runBulletTerrain();
 
 // What one run of a scene measured.
 struct RunResult {

@@ -34,86 +34,102 @@ Vec3 readVertex(const float* vertices, int strideInBytes, int index) {
 
 // ---- Shared edges ----------------------------------------------------------
 
-// Edge ends are compared on a grid of kWeldFraction of the mesh's size, so
+// Edge ends are compared on a grid of kWeldFraction of the mesh's reach, so
 // neighbours whose shared corners were computed apart (x0 + cell against
 // x1 for the next cell) still meet. Corners that round to different cells
 // leave their edge active: a small bump at worst, never a missed contact.
+// Grid coordinates stay within +-1 / kWeldFraction, well inside 32 bits.
 struct GridPoint {
-    long long x, y, z;
+    int32_t x, y, z;
 };
-
-struct EdgeRecord {
-    GridPoint low, high;  // the edge's end points, lexicographically ordered
-    int triangle;
-    int edge;
-    bool forward;         // vertex edge -> edge + 1 runs from low to high
-};
-
-bool lexicographicLess(const GridPoint& a, const GridPoint& b) {
-    if (a.x != b.x) return a.x < b.x;
-    if (a.y != b.y) return a.y < b.y;
-    return a.z < b.z;
-}
 
 bool samePoint(const GridPoint& a, const GridPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-bool sameEdge(const EdgeRecord& a, const EdgeRecord& b) { return samePoint(a.low, b.low) && samePoint(a.high, b.high); }
+int32_t roundToGrid(float v) { return static_cast<int32_t>(v >= 0.0f ? v + 0.5f : v - 0.5f); }
 
-bool edgeLess(const EdgeRecord& a, const EdgeRecord& b) {
-    if (lexicographicLess(a.low, b.low)) return true;
-    if (lexicographicLess(b.low, a.low)) return false;
-    if (lexicographicLess(a.high, b.high)) return true;
-    if (lexicographicLess(b.high, a.high)) return false;
-    if (a.triangle != b.triangle) return a.triangle < b.triangle;
-    return a.edge < b.edge;
+// A strong mix per coordinate (the splitmix64 finaliser), so that the sum
+// of two points' hashes says nothing about the points' sum.
+uint64_t mix(uint64_t h) {
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
 }
 
-struct WeldGrid {
-    float inverseCell;
-    GridPoint at(const Vec3& p) const {
-        return {std::llround(p.x * inverseCell), std::llround(p.y * inverseCell), std::llround(p.z * inverseCell)};
-    }
+uint64_t mixPoint(const GridPoint& p) {
+    uint64_t h = mix(static_cast<uint32_t>(p.x));
+    h = mix(h ^ static_cast<uint32_t>(p.y));
+    return mix(h ^ static_cast<uint32_t>(p.z));
+}
+
+// Edge e of triangle t as record 3 t + e, sorted by the hash of its
+// unordered end points; equal edges then sit side by side.
+struct EdgeKey {
+    uint64_t hash;
+    int32_t record;
 };
-
-WeldGrid weldGrid(const TriangleMesh& mesh) {
-    float reach = 1.0f;
-    for (const MeshTriangle& t : mesh.triangles) {
-        for (const Vec3& v : t.vertices) reach = std::fmax(reach, std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z))));
-    }
-    return {1.0f / (kWeldFraction * reach)};
-}
 
 // An edge shared by exactly two triangles wound the same way round is
 // inactive when the surface is flat there (within kFlatEdgeCosine) or bends
 // inwards; every other edge stays active.
 bool markSharedEdges(TriangleMesh* mesh, Allocator* allocator) {
     int n = mesh->triangles.size();
-    WeldGrid grid = weldGrid(*mesh);
-    Array<EdgeRecord> edges(allocator);
-    edges.reserve(3 * n);
-    if (edges.capacity() < 3 * n) return false;
-    for (int t = 0; t < n; ++t) {
-        const MeshTriangle& tri = mesh->triangles[t];
-        for (int e = 0; e < 3; ++e) {
-            GridPoint a = grid.at(tri.vertices[e]);
-            GridPoint b = grid.at(tri.vertices[(e + 1) % 3]);
-            bool forward = lexicographicLess(a, b);
-            edges.push_back({forward ? a : b, forward ? b : a, t, e, forward});
+    float reach = 1.0f;
+    for (const MeshTriangle& t : mesh->triangles) {
+        for (const Vec3& v : t.vertices) {
+            for (int i = 0; i < 3; ++i) reach = std::fabs(v[i]) > reach ? std::fabs(v[i]) : reach;
         }
     }
-    std::sort(edges.begin(), edges.end(), edgeLess);
-    for (int i = 0; i + 1 < edges.size();) {
+    float inverseCell = 1.0f / (kWeldFraction * reach);
+    Array<GridPoint> corners(allocator);
+    Array<EdgeKey> keys(allocator);
+    corners.resize(3 * n);
+    keys.resize(3 * n);
+    if (corners.size() != 3 * n || keys.size() != 3 * n) return false;
+    for (int t = 0; t < n; ++t) {
+        for (int k = 0; k < 3; ++k) {
+            const Vec3& v = mesh->triangles[t].vertices[k];
+            corners[3 * t + k] = {roundToGrid(v.x * inverseCell), roundToGrid(v.y * inverseCell),
+                                  roundToGrid(v.z * inverseCell)};
+        }
+    }
+    for (int r = 0; r < 3 * n; ++r) {
+        const GridPoint& a = corners[r];
+        const GridPoint& b = corners[r - r % 3 + (r + 1) % 3];
+        keys[r] = {mixPoint(a) + mixPoint(b), r};
+    }
+    std::sort(keys.begin(), keys.end(), [](const EdgeKey& a, const EdgeKey& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.record < b.record;
+    });
+    auto start = [&](int r) -> const GridPoint& { return corners[r]; };
+    auto end = [&](int r) -> const GridPoint& { return corners[r - r % 3 + (r + 1) % 3]; };
+    auto sameUnordered = [&](int r0, int r1) {
+        return (samePoint(start(r0), start(r1)) && samePoint(end(r0), end(r1))) ||
+               (samePoint(start(r0), end(r1)) && samePoint(end(r0), start(r1)));
+    };
+    for (int i = 0; i < 3 * n;) {
         int run = 1;
-        while (i + run < edges.size() && sameEdge(edges[i], edges[i + run])) ++run;
-        if (run == 2 && edges[i].forward != edges[i + 1].forward && edges[i].triangle != edges[i + 1].triangle) {
-            MeshTriangle& first = mesh->triangles[edges[i].triangle];
-            MeshTriangle& second = mesh->triangles[edges[i + 1].triangle];
-            const Vec3& opposite = second.vertices[(edges[i + 1].edge + 2) % 3];
-            float bend = dot(first.normal, opposite - first.vertices[edges[i].edge]);
+        while (i + run < 3 * n && keys[i + run].hash == keys[i].hash) ++run;
+        // Within a run of equal hashes (nearly always one edge), an edge
+        // pairs with the one other record of the same end points.
+        for (int j = i; j < i + run; ++j) {
+            int r0 = keys[j].record, partner = -1, others = 0;
+            for (int k = i; k < i + run; ++k) {
+                if (k == j || !sameUnordered(r0, keys[k].record)) continue;
+                partner = keys[k].record;
+                ++others;
+            }
+            if (others != 1 || partner < r0) continue;
+            int t0 = r0 / 3, e0 = r0 % 3, t1 = partner / 3, e1 = partner % 3;
+            // The same edge run the other way round, by another triangle.
+            if (t0 == t1 || !samePoint(start(r0), end(partner)) || samePoint(start(r0), end(r0))) continue;
+            MeshTriangle& first = mesh->triangles[t0];
+            MeshTriangle& second = mesh->triangles[t1];
+            const Vec3& opposite = second.vertices[(e1 + 2) % 3];
+            float bend = dot(first.normal, opposite - first.vertices[e0]);
             bool flat = dot(first.normal, second.normal) >= kFlatEdgeCosine;
             if (flat || bend > 0.0f) {
-                first.activeEdges &= ~(1u << edges[i].edge);
-                second.activeEdges &= ~(1u << edges[i + 1].edge);
+                first.activeEdges &= ~(1u << e0);
+                second.activeEdges &= ~(1u << e1);
             }
         }
         i += run;
@@ -122,6 +138,17 @@ bool markSharedEdges(TriangleMesh* mesh, Allocator* allocator) {
 }
 
 // ---- Hierarchy -------------------------------------------------------------
+
+// Boxes of finite triangles: plain comparisons, no NaN rule (fmin and fmax
+// are calls, and merging boxes is most of the build).
+Aabb mergeBoxes(const Aabb& a, const Aabb& b) {
+    Aabb m;
+    for (int i = 0; i < 3; ++i) {
+        m.min[i] = a.min[i] < b.min[i] ? a.min[i] : b.min[i];
+        m.max[i] = a.max[i] > b.max[i] ? a.max[i] : b.max[i];
+    }
+    return m;
+}
 
 struct BuildItem {
     Aabb box;
@@ -159,7 +186,7 @@ struct HierarchyBuilder {
         };
         for (int i = begin; i < end; ++i) {
             int b = binOf(items[i]);
-            boxes[b] = counts[b] == 0 ? items[i].box : merge(boxes[b], items[i].box);
+            boxes[b] = counts[b] == 0 ? items[i].box : mergeBoxes(boxes[b], items[i].box);
             ++counts[b];
         }
         // Cost of splitting after bin s: area(left) * count(left) + area(right) * count(right).
@@ -168,7 +195,7 @@ struct HierarchyBuilder {
         int rightCount = 0;
         for (int b = kBins - 1; b > 0; --b) {
             if (counts[b] > 0) {
-                right = rightCount == 0 ? boxes[b] : merge(right, boxes[b]);
+                right = rightCount == 0 ? boxes[b] : mergeBoxes(right, boxes[b]);
                 rightCount += counts[b];
             }
             rightCost[b] = rightCount > 0 ? halfArea(right) * static_cast<float>(rightCount) : 0.0f;
@@ -178,7 +205,7 @@ struct HierarchyBuilder {
         float bestCost = 0.0f;
         for (int b = 0; b + 1 < kBins; ++b) {
             if (counts[b] > 0) {
-                left = leftCount == 0 ? boxes[b] : merge(left, boxes[b]);
+                left = leftCount == 0 ? boxes[b] : mergeBoxes(left, boxes[b]);
                 leftCount += counts[b];
             }
             if (leftCount == 0 || leftCount == end - begin) continue;
@@ -202,8 +229,8 @@ struct HierarchyBuilder {
         Aabb box = items[begin].box;
         Aabb centres{items[begin].centre, items[begin].centre};
         for (int i = begin + 1; i < end; ++i) {
-            box = merge(box, items[i].box);
-            centres = merge(centres, Aabb{items[i].centre, items[i].centre});
+            box = mergeBoxes(box, items[i].box);
+            centres = mergeBoxes(centres, Aabb{items[i].centre, items[i].centre});
         }
         (*nodes)[index].box = box;
         if (end - begin <= kBvhLeafTriangles) {

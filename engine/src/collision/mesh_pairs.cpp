@@ -32,6 +32,18 @@ struct Gathered {
     }
 };
 
+// See kInactiveFeatureBit.
+void dropInactiveSupport(Gathered& gathered) {
+    bool direct = false;
+    for (int i = 0; i < gathered.count; ++i) direct = direct || !(gathered.points[i].featureId & kInactiveFeatureBit);
+    if (!direct) return;
+    int kept = 0;
+    for (int i = 0; i < gathered.count; ++i) {
+        if (!(gathered.points[i].featureId & kInactiveFeatureBit)) gathered.points[kept++] = gathered.points[i];
+    }
+    gathered.count = kept;
+}
+
 Aabb localBox(const Shape* convex, const Transform& local) {
     Vec3 reach;
     if (convex->type == ShapeType::Sphere) {
@@ -65,6 +77,7 @@ int collideMeshConvex(const TriangleMesh& mesh, const Transform& meshPlacement, 
             gathered.add(points[k]);
         }
     });
+    if (sphere) dropInactiveSupport(gathered);
     int count = reducePoints(gathered.points, gathered.count, capacity);
     for (int k = 0; k < count; ++k) {
         const ContactPoint& p = gathered.points[k];

@@ -14,10 +14,14 @@ constexpr int kHeaderWords = 6;
 constexpr int kTriangleWords = 14;
 constexpr int kNodeWords = 8;
 
+uint32_t getWord(const unsigned char* at);
+
+// FNV-1a over 32-bit little-endian words with a 64-bit state, folded to 32
+// bits; size is a multiple of 4.
 uint32_t checksum(const unsigned char* bytes, int size) {
-    uint32_t hash = 2166136261u;
-    for (int i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
-    return hash;
+    uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i + 4 <= size; i += 4) hash = (hash ^ getWord(bytes + i)) * 1099511628211ull;
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
 void putWord(unsigned char* at, uint32_t word) {

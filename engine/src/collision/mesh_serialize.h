@@ -6,7 +6,8 @@
 // then the body (per triangle: nine vertex floats, three normal floats, the
 // attribute and the active-edge bits; per node: six box floats, first and
 // count) cut into chunks of kMeshChunkBytes (the last one shorter), each
-// followed by its checksum (32-bit FNV-1a).
+// followed by its checksum (FNV-1a over the 32-bit words, 64-bit state
+// folded to 32 bits).
 #pragma once
 
 #include "collision/triangle_mesh.h"

@@ -57,9 +57,17 @@ bool addMeshFace(TriangleMesh* mesh, int vertexCount, const float* vertices, int
 // False when memory ran out (the mesh is then empty).
 bool endMeshBuild(TriangleMesh* mesh, int optimize);
 
+// Plain comparisons: a mesh's vertices are finite, so no NaN rule is needed.
 inline Aabb triangleBox(const MeshTriangle& t) {
-    return {minVec(minVec(t.vertices[0], t.vertices[1]), t.vertices[2]),
-            maxVec(maxVec(t.vertices[0], t.vertices[1]), t.vertices[2])};
+    Aabb box{t.vertices[0], t.vertices[0]};
+    for (int k = 1; k < 3; ++k) {
+        for (int i = 0; i < 3; ++i) {
+            float v = t.vertices[k][i];
+            box.min[i] = v < box.min[i] ? v : box.min[i];
+            box.max[i] = v > box.max[i] ? v : box.max[i];
+        }
+    }
+    return box;
 }
 
 // Box of the whole mesh in its own frame (a point at the origin when empty).

@@ -247,6 +247,8 @@ int collideSphereTriangle(const MeshTriangle& t, float radius, const Vec3& cente
     if (featureActive(t, feature) && distance > 1.0e-6f) {
         normal = offset * (1.0f / distance);
         separation = distance;
+    } else if (feature != kFaceFeature) {
+        feature |= kInactiveFeatureBit;
     }
     float depth = radius - separation;
     if (depth < -kContactMargin) return 0;

@@ -17,6 +17,43 @@ constexpr float kBlockTurn = 0.2f;
 
 float clampImpulse(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 
+inline float velocityAlong(const SolverRow& row, const SolverBody& a, const SolverBody& b) {
+    return dot(row.linear, b.velocity - a.velocity) + dot(row.angularA, a.omega) + dot(row.angularB, b.omega);
+}
+
+struct RowBias {
+    float bias = 0.0f;
+    float massScale = 1.0f;
+    float impulseScale = 0.0f;
+};
+
+// The bias and softness of a row at the present displacement.
+inline RowBias rowBias(const SolverRow& row, const SolverBody& a, const SolverBody& b, float invH, float maxPushSpeed,
+                       bool useBias) {
+    RowBias r;
+    // Projected rows correct their error by moving the bodies instead.
+    if (!row.hasPositionError || row.projected) return r;
+    float c = row.positionError + dot(row.linear, b.deltaPosition - a.deltaPosition) +
+              dot(row.angularA, a.deltaRotation) + dot(row.angularB, b.deltaRotation);
+    // Errors within the slop are left alone: the row is then a plain
+    // rigid velocity constraint. Unilateral rows only push out.
+    float error = 0.0f;
+    if (c > row.allowedError) {
+        error = c - row.allowedError;
+    } else if (c < -row.allowedError) {
+        error = c + row.allowedError;
+    }
+    if (row.speculative && c > 0.0f) {
+        r.bias = c * invH;
+    } else if (useBias && error != 0.0f) {
+        float bias = row.softness.biasRate * error;
+        r.bias = bias < -maxPushSpeed ? -maxPushSpeed : (bias > maxPushSpeed ? maxPushSpeed : bias);
+        r.massScale = row.softness.massScale;
+        r.impulseScale = row.softness.impulseScale;
+    }
+    return r;
+}
+
 // Moves the two bodies along count rows by amounts[k] each: impulses on the
 // velocities, or displacements on the placement (linear, angular members).
 void pushBodies(const SolverRow* rows, int count, const Vec3& amounts, SolverBody& a, SolverBody& b,
@@ -172,12 +209,8 @@ void Solver::refreshRow(int i, const SolverRow& geometry) {
     }
 }
 
-float Solver::rowVelocity(const SolverRow& row, const SolverBody& a, const SolverBody& b) const {
-    return dot(row.linear, b.velocity - a.velocity) + dot(row.angularA, a.omega) + dot(row.angularB, b.omega);
-}
-
 float Solver::rowVelocity(const SolverRow& row) const {
-    return rowVelocity(row, bodies_[row.bodyA], bodies_[row.bodyB]);
+    return velocityAlong(row, bodies_[row.bodyA], bodies_[row.bodyB]);
 }
 
 void Solver::setRowFromDescriptor(SolverRow& row, const RowDescriptor& d, float dt, int subSteps) const {
@@ -234,33 +267,6 @@ void Solver::warmStart() {
         }
         if (row.impulse != 0.0f) applyImpulse(row, row.impulse);
     }
-}
-
-// The bias and softness of a row at the present displacement.
-Solver::RowBias Solver::rowBias(const SolverRow& row, const SolverBody& a, const SolverBody& b, float invH,
-                                float maxPushSpeed, bool useBias) const {
-    RowBias r;
-    // Projected rows correct their error by moving the bodies instead.
-    if (!row.hasPositionError || row.projected) return r;
-    float c = row.positionError + dot(row.linear, b.deltaPosition - a.deltaPosition) +
-              dot(row.angularA, a.deltaRotation) + dot(row.angularB, b.deltaRotation);
-    // Errors within the slop are left alone: the row is then a plain
-    // rigid velocity constraint. Unilateral rows only push out.
-    float error = 0.0f;
-    if (c > row.allowedError) {
-        error = c - row.allowedError;
-    } else if (c < -row.allowedError) {
-        error = c + row.allowedError;
-    }
-    if (row.speculative && c > 0.0f) {
-        r.bias = c * invH;
-    } else if (useBias && error != 0.0f) {
-        float bias = row.softness.biasRate * error;
-        r.bias = bias < -maxPushSpeed ? -maxPushSpeed : (bias > maxPushSpeed ? maxPushSpeed : bias);
-        r.massScale = row.softness.massScale;
-        r.impulseScale = row.softness.impulseScale;
-    }
-    return r;
 }
 
 void Solver::solveBlock(const RowBlock& block, float invH, float maxPushSpeed, bool useBias) {
@@ -333,6 +339,8 @@ void Solver::solveRows(float invH, float maxPushSpeed, bool useBias, bool skipPr
     const int n = rows_.size();
     SolverRow* rows = rows_.data();
     SolverBody* bodies = bodies_.data();
+    int summedFirst = -1;
+    float normalSum = 0.0f;
     for (int i = 0; i < n; ++i) {
         SolverRow& row = rows[i];
         if (row.block >= 0) {
@@ -343,13 +351,18 @@ void Solver::solveRows(float invH, float maxPushSpeed, bool useBias, bool skipPr
         }
         SolverBody& a = bodies[row.bodyA];
         SolverBody& b = bodies[row.bodyB];
-        float jv = rowVelocity(row, a, b);
+        float jv = velocityAlong(row, a, b);
         RowBias r = rowBias(row, a, b, invH, maxPushSpeed, useBias);
         float low = row.lower, high = row.upper;
         if (row.normalCount > 0) {
-            float normal = 0.0f;
-            for (int k = 0; k < row.normalCount; ++k) normal += rows[row.normalFirst + k].impulse;
-            high = row.frictionCoefficient * normal;
+            // The friction rows of a contact follow its normal rows, so
+            // their sum is taken once for all of them.
+            if (row.normalFirst != summedFirst) {
+                summedFirst = row.normalFirst;
+                normalSum = 0.0f;
+                for (int k = 0; k < row.normalCount; ++k) normalSum += rows[row.normalFirst + k].impulse;
+            }
+            high = row.frictionCoefficient * normalSum;
             low = -high;
         }
         float delta =

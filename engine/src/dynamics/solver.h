@@ -118,13 +118,6 @@ private:
         Mat33 inverseMass;
         Vec3 turnA, turnB;  // the bodies' rotation when the mass was taken
     };
-    struct RowBias {
-        float bias = 0.0f;
-        float massScale = 1.0f;
-        float impulseScale = 0.0f;
-    };
-    RowBias rowBias(const SolverRow& row, const SolverBody& a, const SolverBody& b, float invH, float maxPushSpeed,
-                    bool useBias) const;
     bool computeBlockMass(RowBlock& block) const;
     void solveBlock(const RowBlock& block, float invH, float maxPushSpeed, bool useBias);
     // Moves the bodies of the projected rows so that their linearized
@@ -132,7 +125,6 @@ private:
     void projectPositions();
     void applyDisplacement(const SolverRow& row, float amount);
     float rowError(const SolverRow& row) const;
-    float rowVelocity(const SolverRow& row, const SolverBody& a, const SolverBody& b) const;
 
     Array<SolverBody> bodies_;
     Array<SolverBodyMotion> motions_;

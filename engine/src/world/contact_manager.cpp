@@ -13,13 +13,6 @@ namespace engine {
 
 namespace {
 
-bool contactExists(const Body* a, const Body* b) {
-    for (const ContactEdge* e = a->contacts; e; e = e->next) {
-        if (e->other == b) return true;
-    }
-    return false;
-}
-
 // The point of the last sub-step that continues p: the one with the same
 // feature id, else the nearest within kWarmStartDistance. Where two features
 // meet exactly (equal boxes stacked edge to edge) the clipper may name the
@@ -114,14 +107,23 @@ bool canCollide(World& world, const Body* a, const Body* b) {
 }  // namespace
 
 ContactManager::ContactManager(Allocator* allocator)
-    : pool_(allocator), smallBlocks_(allocator), largeBlocks_(allocator), contacts_(allocator), active_(allocator) {}
+    : pool_(allocator),
+      smallBlocks_(allocator),
+      largeBlocks_(allocator),
+      contacts_(allocator),
+      active_(allocator),
+      pairs_(allocator) {}
 
 ContactManager::~ContactManager() { destroyAll(); }
 
 Contact* ContactManager::create(Body* a, Body* b) {
     if (b->serial < a->serial) std::swap(a, b);
+    if (!pairs_.insert(a->serial, b->serial)) return nullptr;
     Contact* c = pool_.create();
-    if (!c) return nullptr;
+    if (!c) {
+        pairs_.erase(a->serial, b->serial);
+        return nullptr;
+    }
     c->bodyA = a;
     c->bodyB = b;
     c->edgeA.other = b;
@@ -135,6 +137,7 @@ Contact* ContactManager::create(Body* a, Body* b) {
     if (contacts_.size() != c->index + 1) {
         removeEdge(a->contacts, &c->edgeA);
         removeEdge(b->contacts, &c->edgeB);
+        pairs_.erase(a->serial, b->serial);
         pool_.destroy(c);
         return nullptr;
     }
@@ -143,6 +146,7 @@ Contact* ContactManager::create(Body* a, Body* b) {
 
 void ContactManager::destroy(Contact* c) {
     releasePoints(*c);
+    pairs_.erase(c->bodyA->serial, c->bodyB->serial);
     removeEdge(c->bodyA->contacts, &c->edgeA);
     removeEdge(c->bodyB->contacts, &c->edgeB);
     int index = c->index;
@@ -219,7 +223,9 @@ void ContactManager::findNewPairs(World& world) {
         if (body->proxyId < 0 || body->destroyed) continue;
         bp.query(bp.fatAabb(body->proxyId), [&](int id) {
             Body* other = static_cast<Body*>(bp.userData(id));
-            if (canCollide(world, body, other) && !contactExists(body, other)) create(body, other);
+            // A moved proxy still to come finds this one itself.
+            if (other->proxyMoved && !other->destroyed && other->proxyId >= 0) return true;
+            if (canCollide(world, body, other) && !pairs_.contains(body->serial, other->serial)) create(body, other);
             return true;
         });
     }

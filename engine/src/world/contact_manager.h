@@ -8,6 +8,7 @@
 
 #include "collision/broadphase.h"
 #include "core/memory.h"
+#include "core/pair_set.h"
 #include "core/pool.h"
 #include "core/settings.h"
 #include "world/contact.h"
@@ -23,7 +24,8 @@ public:
     ContactManager(const ContactManager&) = delete;
     ContactManager& operator=(const ContactManager&) = delete;
 
-    // New contacts for the proxies that were re-inserted in the broadphase.
+    // New contacts for the proxies that were re-inserted in the broadphase;
+    // a pair of two such proxies is taken up by the second of them.
     void findNewPairs(World& world);
     // Lists the active contacts, then runs the narrowphase on them and ends
     // those whose fat boxes no longer overlap. Velocities must already hold
@@ -65,6 +67,7 @@ private:
     Pool<LargeBlock> largeBlocks_;
     Array<Contact*> contacts_;
     Array<Contact*> active_;
+    PairSet pairs_;  // the serials of every contact's two bodies
     ContactPointState fresh_[kMaxPairPoints];  // scratch of collidePair
     uint32_t stamp_ = 0;
 };
