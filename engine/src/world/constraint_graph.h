@@ -13,14 +13,20 @@ struct World;
 
 // Visits every body linked to this one: through a touching contact or a
 // joint (a joint to the world links to nothing). visit(Body& other).
+// The joint half of it: the bodies a live joint links to this one.
+template <class Visit>
+void forEachJointedBody(Body& body, Visit&& visit) {
+    for (JointEdge* e = body.joints; e; e = e->next) {
+        if (e->other && !e->joint->destroyed) visit(*e->other);
+    }
+}
+
 template <class Visit>
 void forEachLinkedBody(Body& body, Visit&& visit) {
     for (ContactEdge* e = body.contacts; e; e = e->next) {
         if (e->contact->touching) visit(*e->other);
     }
-    for (JointEdge* e = body.joints; e; e = e->next) {
-        if (e->other && !e->joint->destroyed) visit(*e->other);
-    }
+    forEachJointedBody(body, visit);
 }
 
 void linkJoint(Joint& joint);

@@ -112,6 +112,8 @@ ContactManager::ContactManager(Allocator* allocator)
       largeBlocks_(allocator),
       contacts_(allocator),
       active_(allocator),
+      activeBodies_(allocator),
+      bodies_(allocator),
       pairs_(allocator) {}
 
 ContactManager::~ContactManager() { destroyAll(); }
@@ -132,6 +134,7 @@ Contact* ContactManager::create(Body* a, Body* b) {
     c->edgeB.contact = c;
     pushEdge(a->contacts, &c->edgeA);
     pushEdge(b->contacts, &c->edgeB);
+    activeValid_ = false;
     c->index = contacts_.size();
     contacts_.push_back(c);
     if (contacts_.size() != c->index + 1) {
@@ -145,6 +148,7 @@ Contact* ContactManager::create(Body* a, Body* b) {
 }
 
 void ContactManager::destroy(Contact* c) {
+    activeValid_ = false;
     releasePoints(*c);
     pairs_.erase(c->bodyA->serial, c->bodyB->serial);
     removeEdge(c->bodyA->contacts, &c->edgeA);
@@ -203,16 +207,32 @@ void ContactManager::releasePoints(Contact& c) {
 }
 
 void ContactManager::collectActive(World& world) {
-    active_.clear();
-    ++stamp_;
+    // The list follows from the simulated bodies (in world order) and their
+    // contact lists alone: while neither changed, the last one stands.
+    bodies_.clear();
+    int simulated = 0;
     for (Body* body : world.bodies) {
         if (!body->isSimulated()) continue;
+        bodies_.push_back(body);
+        ++simulated;
+    }
+    bool same = activeValid_ && bodies_.size() == simulated && bodies_.size() == activeBodies_.size();
+    for (int i = 0; same && i < simulated; ++i) same = bodies_[i] == activeBodies_[i];
+    if (same) return;
+    std::swap(bodies_, activeBodies_);
+    active_.clear();
+    ++stamp_;
+    int listed = 0;
+    for (Body* body : activeBodies_) {
         for (ContactEdge* e = body->contacts; e; e = e->next) {
             if (e->contact->activeStamp == stamp_) continue;
             e->contact->activeStamp = stamp_;
             active_.push_back(e->contact);
+            ++listed;
         }
     }
+    // A list cut short by memory is made again next time.
+    activeValid_ = activeBodies_.size() == simulated && active_.size() == listed;
 }
 
 void ContactManager::findNewPairs(World& world) {
@@ -233,6 +253,7 @@ void ContactManager::findNewPairs(World& world) {
 
 void ContactManager::update(World& world, float dt) {
     collectActive(world);
+    const bool valid = activeValid_;
     BroadPhase& bp = world.broadPhase;
     int kept = 0;
     for (int i = 0; i < active_.size(); ++i) {
@@ -247,6 +268,9 @@ void ContactManager::update(World& world, float dt) {
         active_[kept++] = c;
     }
     active_.resize(kept);
+    // Without the ended contacts the list is the one collectActive would
+    // make now.
+    activeValid_ = valid;
 }
 
 void ContactManager::collidePair(World& world, Contact& c, float dt) {

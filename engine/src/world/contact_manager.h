@@ -31,7 +31,9 @@ public:
     // those whose fat boxes no longer overlap. Velocities must already hold
     // the forces of this sub-step (the point speeds are measured here).
     void update(World& world, float dt);
-    // The contacts with a simulated body, each once, in a fixed order.
+    // The contacts with a simulated body, each once, in a fixed order: kept
+    // from step to step while no contact comes or goes and the same bodies
+    // are simulated.
     void collectActive(World& world);
     int activeCount() const { return active_.size(); }
     Contact* active(int i) { return active_[i]; }
@@ -67,6 +69,11 @@ private:
     Pool<LargeBlock> largeBlocks_;
     Array<Contact*> contacts_;
     Array<Contact*> active_;
+    // The simulated bodies active_ was listed from, whether it still holds,
+    // and the scratch list of collectActive.
+    Array<Body*> activeBodies_;
+    bool activeValid_ = false;
+    Array<Body*> bodies_;
     PairSet pairs_;  // the serials of every contact's two bodies
     ContactPointState fresh_[kMaxPairPoints];  // scratch of collidePair
     uint32_t stamp_ = 0;

@@ -140,18 +140,29 @@ void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents, flo
         parents[n + k] = 0;
         b.restFrames = restsInUpdate(b, invUpdateTime) ? b.restFrames + 1 : 0;
     }
+    auto join = [&](int a, int b) {
+        int ra = findRoot(parents, a);
+        int rb = findRoot(parents, b);
+        // The lower index becomes the root, so islands follow the body
+        // order only, whatever order the links come in.
+        if (ra < rb) {
+            parents[rb] = ra;
+        } else if (rb < ra) {
+            parents[ra] = rb;
+        }
+    };
+    // The touching contacts, each once from the list of awake contacts
+    // (most contacts of a pile are fat boxes that overlap, not touching
+    // shapes), then the joints.
+    ContactManager& contacts = world.contacts;
+    contacts.collectActive(world);
+    for (int i = 0; i < contacts.activeCount(); ++i) {
+        const Contact& c = *contacts.active(i);
+        if (c.touching && c.bodyA->island >= 0 && c.bodyB->island >= 0) join(c.bodyA->island, c.bodyB->island);
+    }
     for (int k = 0; k < n; ++k) {
-        forEachLinkedBody(*simulated[k], [&](Body& other) {
-            if (other.island < 0) return;
-            int ra = findRoot(parents, k);
-            int rb = findRoot(parents, other.island);
-            // The lower index becomes the root, so islands follow the body
-            // order only.
-            if (ra < rb) {
-                parents[rb] = ra;
-            } else if (rb < ra) {
-                parents[ra] = rb;
-            }
+        forEachJointedBody(*simulated[k], [&](Body& other) {
+            if (other.island >= 0) join(k, other.island);
         });
     }
     // An island may sleep only if all its bodies may: mark the roots that
