@@ -183,6 +183,28 @@ void Solver::refreshBlock(int index) {
     block = turned;
 }
 
+void Solver::refreshPointRows(int first, const Vec3& armA, const Vec3& armB, const Vec3& separation) {
+    const int bodyA = rows_[first].bodyA, bodyB = rows_[first].bodyB;
+    const SolverBody& a = bodies_[bodyA];
+    const SolverBody& b = bodies_[bodyB];
+    const Mat33& inertiaA = motions_[bodyA].invInertia;
+    const Mat33& inertiaB = motions_[bodyB].invInertia;
+    // Along axis e: angularA = -armA x e, angularB = armB x e, the columns
+    // of -[armA]x and [armB]x.
+    const Mat33 crossA = skew(armA);
+    const Mat33 crossB = skew(armB);
+    const Vec3 apart = b.deltaPosition - a.deltaPosition;
+    for (int k = 0; k < 3; ++k) {
+        SolverRow& row = rows_[first + k];
+        row.angularA = -crossA.column(k);
+        row.angularB = crossB.column(k);
+        row.angularMassA = inertiaA * row.angularA;
+        row.angularMassB = inertiaB * row.angularB;
+        row.positionError = separation[k] - apart[k] - dot(row.angularA, a.deltaRotation) -
+                            dot(row.angularB, b.deltaRotation);
+    }
+}
+
 void Solver::refreshRow(int i, const SolverRow& geometry) {
     SolverRow& row = rows_[i];
     const SolverBody& a = bodies_[row.bodyA];
