@@ -56,8 +56,8 @@ inline RowBias rowBias(const SolverRow& row, const SolverBody& a, const SolverBo
 
 // Moves the two bodies along count rows by amounts[k] each: impulses on the
 // velocities, or displacements on the placement (linear, angular members).
-void pushBodies(const SolverRow* rows, int count, const Vec3& amounts, SolverBody& a, SolverBody& b,
-                Vec3 SolverBody::*linear, Vec3 SolverBody::*angular) {
+template <Vec3 SolverBody::*linear, Vec3 SolverBody::*angular>
+inline void pushBodies(const SolverRow* rows, int count, const Vec3& amounts, SolverBody& a, SolverBody& b) {
     Vec3 push, turnA, turnB;
     for (int k = 0; k < count; ++k) {
         push += rows[k].linear * amounts[k];
@@ -183,6 +183,28 @@ void Solver::refreshBlock(int index) {
     block = turned;
 }
 
+void Solver::refreshPointRows(int first, const Vec3& armA, const Vec3& armB, const Vec3& separation) {
+    const int bodyA = rows_[first].bodyA, bodyB = rows_[first].bodyB;
+    const SolverBody& a = bodies_[bodyA];
+    const SolverBody& b = bodies_[bodyB];
+    const Mat33& inertiaA = motions_[bodyA].invInertia;
+    const Mat33& inertiaB = motions_[bodyB].invInertia;
+    // Along axis e: angularA = -armA x e, angularB = armB x e, the columns
+    // of -[armA]x and [armB]x.
+    const Mat33 crossA = skew(armA);
+    const Mat33 crossB = skew(armB);
+    const Vec3 apart = b.deltaPosition - a.deltaPosition;
+    for (int k = 0; k < 3; ++k) {
+        SolverRow& row = rows_[first + k];
+        row.angularA = -crossA.column(k);
+        row.angularB = crossB.column(k);
+        row.angularMassA = inertiaA * row.angularA;
+        row.angularMassB = inertiaB * row.angularB;
+        row.positionError = separation[k] - apart[k] - dot(row.angularA, a.deltaRotation) -
+                            dot(row.angularB, b.deltaRotation);
+    }
+}
+
 void Solver::refreshRow(int i, const SolverRow& geometry) {
     SolverRow& row = rows_[i];
     const SolverBody& a = bodies_[row.bodyA];
@@ -260,8 +282,7 @@ void Solver::warmStart() {
             const RowBlock& block = blocks_[row.block];
             Vec3 impulses;
             for (int k = 0; k < block.size; ++k) impulses[k] = rows_[block.first + k].impulse;
-            pushBodies(&row, block.size, impulses, bodies_[row.bodyA], bodies_[row.bodyB], &SolverBody::velocity,
-                       &SolverBody::omega);
+            pushBodies<&SolverBody::velocity, &SolverBody::omega>(&row, block.size, impulses, bodies_[row.bodyA], bodies_[row.bodyB]);
             i += block.size - 1;
             continue;
         }
@@ -292,7 +313,7 @@ void Solver::solveBlock(const RowBlock& block, float invH, float maxPushSpeed, b
     }
     Vec3 delta = block.inverseMass * rhs * -massScale - accumulated * impulseScale;
     for (int k = 0; k < block.size; ++k) rows[k].impulse += delta[k];
-    pushBodies(rows, block.size, delta, a, b, &SolverBody::velocity, &SolverBody::omega);
+    pushBodies<&SolverBody::velocity, &SolverBody::omega>(rows, block.size, delta, a, b);
 }
 
 float Solver::rowError(const SolverRow& row) const {
@@ -304,8 +325,7 @@ float Solver::rowError(const SolverRow& row) const {
 
 void Solver::applyDisplacement(const SolverRow& row, float amount) {
     Vec3 amounts{amount, 0.0f, 0.0f};
-    pushBodies(&row, 1, amounts, bodies_[row.bodyA], bodies_[row.bodyB], &SolverBody::deltaPosition,
-               &SolverBody::deltaRotation);
+    pushBodies<&SolverBody::deltaPosition, &SolverBody::deltaRotation>(&row, 1, amounts, bodies_[row.bodyA], bodies_[row.bodyB]);
 }
 
 void Solver::projectPositions() {
@@ -327,7 +347,7 @@ void Solver::projectPositions() {
                            dot(r.angularB, b.deltaRotation);
             }
             Vec3 amount = block.inverseMass * error * -1.0f;
-            pushBodies(blockRows, block.size, amount, a, b, &SolverBody::deltaPosition, &SolverBody::deltaRotation);
+            pushBodies<&SolverBody::deltaPosition, &SolverBody::deltaRotation>(blockRows, block.size, amount, a, b);
             i += block.size - 1;
             continue;
         }

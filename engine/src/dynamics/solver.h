@@ -85,6 +85,10 @@ public:
     // Takes a rebuilt Jacobian for row i, and its position error measured
     // now (kept as the error at the start of the step, as the solve reads it).
     void refreshRow(int i, const SolverRow& geometry);
+    // refreshRow for the three rows from first that hold a point along the
+    // world axes: the arms from each body's centre to its pivot, and the
+    // separation of the pivots (B's less A's) measured now.
+    void refreshPointRows(int first, const Vec3& armA, const Vec3& armB, const Vec3& separation);
     // Rows [first, first + size) (2 or 3, bilateral, one pair of bodies,
     // one softness) are solved together through their 3x3 effective mass:
     // a point held by three rows is then exact in one pass however the

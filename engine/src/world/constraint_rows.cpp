@@ -46,6 +46,15 @@ const JointPose& solvePose(StepContext& step, const Solver& solver, Body* body) 
     return step.poses[i];
 }
 
+// A ball joint without limit rows is its point block alone: rebuilt straight
+// from the two pivots.
+bool refreshPlainBall(const JointRowRange& range, const JointRowSet& set, Solver& solver) {
+    if (range.joint->kind != JointKind::Ball || range.count != 3 || range.blocks[0] < 0) return false;
+    Vec3 pc = set.childPivot(), pp = set.parentPivot();
+    solver.refreshPointRows(range.rowIndex[0], pp - set.parent.position, pc - set.child.position, pc - pp);
+    return true;
+}
+
 void refreshJointRows(void* context, Solver& solver) {
     StepContext& step = *static_cast<StepContext*>(context);
     ++step.poseSerial;
@@ -54,6 +63,10 @@ void refreshJointRows(void* context, Solver& solver) {
         set.joint = range.joint;
         set.child = solvePose(step, solver, range.joint->child);
         set.parent = solvePose(step, solver, range.joint->parent);
+        if (refreshPlainBall(range, set, solver)) {
+            solver.refreshBlock(range.blocks[0]);
+            continue;
+        }
         buildJointRows(set, range.choice, true, step.dt);
         for (int k = 0; k < set.count && k < range.count; ++k) {
             if (range.rowIndex[k] >= 0) solver.refreshRow(range.rowIndex[k], set.rows[k]);
