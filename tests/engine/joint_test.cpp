@@ -256,6 +256,29 @@ TEST_F(JointTest, BallConeLimitHoldsThirtyDegrees) {
     EXPECT_NEAR(distance(pointOf(rod, 0, 0.5f, 0), Vec{}), 0.0f, 1e-3f);
 }
 
+TEST_F(JointTest, LightBobsOnDifferentStaticHooksKeepTheirArms) {
+    // Static bodies share the solver's immovable slot, yet each joint is
+    // held to its own hook. The bobs are small balls held 1 m from their
+    // centres, released level: the arm turns almost for free against the
+    // pull along it, which a stale effective mass would overshoot.
+    std::vector<NewtonBody*> bobs;
+    for (int k = 0; k < 3; ++k) {
+        float x = 4.0f * k;
+        NewtonBody* hook = makeStaticBox(0.2f, 0.2f, 0.2f, x, 5, 0);
+        NewtonBody* bob = makeSphere(0.1f, 1, x + 1, 5, 0);
+        NewtonBodySetAutoFreeze(bob, 0);
+        const float pivot[3] = {x, 5, 0};
+        NewtonConstraintCreateBall(world, pivot, bob, hook);
+        bobs.push_back(bob);
+    }
+    for (int i = 0; i < 120; ++i) {
+        step(1);
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_NEAR(distance(positionOf(bobs[k]), Vec{{4.0f * k, 5, 0}}), 1.0f, 1e-3f) << "bob " << k;
+        }
+    }
+}
+
 TEST_F(JointTest, TwentyLinkChainHangsTogetherAndComesToRest) {
     // Links 1 m long along x from a static hook, released horizontal.
     NewtonBody* hook = makeStaticBox(0.2f, 0.2f, 0.2f, 0, 0, 0);
