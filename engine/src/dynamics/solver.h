@@ -102,6 +102,7 @@ public:
     void solve(float dt, const SolverSettings& settings);
 
     const SolverBody& body(int i) const { return bodies_[i]; }
+    int bodyCount() const { return bodies_.size(); }
     SolverRow& row(int i) { return rows_[i]; }
     const SolverRow& row(int i) const { return rows_[i]; }
     int rowCount() const { return rows_.size(); }
@@ -121,6 +122,7 @@ private:
         int size;
         Mat33 inverseMass;
         Vec3 turnA, turnB;  // the bodies' rotation when the mass was taken
+        float turnLimit;    // how far they may turn before it is taken again
     };
     bool computeBlockMass(RowBlock& block) const;
     void solveBlock(const RowBlock& block, float invH, float maxPushSpeed, bool useBias);
