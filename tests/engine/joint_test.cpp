@@ -114,6 +114,26 @@ TEST_F(JointTest, HingeMotorAcceleratesAtItsWrittenRate) {
     EXPECT_NEAR(distance(pointOf(door, -0.5f, 0, 0), Vec{}), 0.0f, 1e-3f) << "the pivot holds";
 }
 
+TEST_F(JointTest, AFastWheelKeepsItsAxleAndItsPivot) {
+    // A flat, lopsided wheel (a box, inertia unequal across the axle) spun
+    // up to 100 rad/s on a horizontal axle, gravity pulling across it.
+    NewtonBody* wheel = makeBox(1.0f, 0.6f, 0.1f, 2, 0, 0, 0);
+    NewtonBodySetAutoFreeze(wheel, 0);
+    const float pivot[3] = {0, 0, 0}, axle[3] = {0, 0, 1};
+    NewtonJoint* hinge = NewtonConstraintCreateHinge(world, pivot, axle, wheel, nullptr);
+    gHinge = HingeDrive{50.0f, false, 0, 0};
+    NewtonHingeSetUserCallback(hinge, driveHinge);
+    float drift = 0.0f, tilt = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+        step(1);
+        drift = std::fmax(drift, distance(positionOf(wheel), Vec{}));
+        tilt = std::fmax(tilt, std::fabs(axisOf(wheel, 2).v[0]) + std::fabs(axisOf(wheel, 2).v[1]));
+    }
+    EXPECT_NEAR(NewtonHingeGetJointOmega(hinge), 100.0f, 0.1f);
+    EXPECT_LT(drift, 1e-3f) << "the pivot holds";
+    EXPECT_LT(tilt, 1e-3f) << "the axle stays on the pin";
+}
+
 TEST_F(JointTest, HingeLimitsHoldAgainstTheMotor) {
     // The callback stops the hinge only once past a limit, so it first
     // overshoots by at most one step at the speed it arrives with,
