@@ -280,8 +280,11 @@ NEWTON_API void NewtonHingeSetUserCallback(const NewtonJoint* hinge, NewtonHinge
 NEWTON_API float NewtonHingeGetJointAngle(const NewtonJoint* hinge);
 NEWTON_API float NewtonHingeGetJointOmega(const NewtonJoint* hinge);
 NEWTON_API void NewtonHingeGetJointForce(const NewtonJoint* hinge, float* force);
-/* Only inside the hinge's callback: the angular acceleration that brings the
- * hinge to angle at the end of the sub-step with zero relative speed. */
+/* Inside the hinge's callback: the angular acceleration that brings the hinge
+ * from its present angle and speed to angle at the end of the sub-step,
+ * (angle - now) / dt^2 - speed / dt. A descriptor written with exactly that
+ * value makes its row a stop: the hinge arrives at angle with zero relative
+ * speed, within the descriptor's friction bounds. */
 NEWTON_API float NewtonHingeCalculateStopAlpha(const NewtonJoint* hinge, const NewtonHingeSliderUpdateDesc* desc, float angle);
 
 /* Slider: translation along the pin only. */
@@ -289,8 +292,7 @@ NEWTON_API void NewtonSliderSetUserCallback(const NewtonJoint* slider, NewtonSli
 NEWTON_API float NewtonSliderGetJointPosit(const NewtonJoint* slider);
 NEWTON_API float NewtonSliderGetJointVeloc(const NewtonJoint* slider);
 NEWTON_API void NewtonSliderGetJointForce(const NewtonJoint* slider, float* force);
-/* Only inside the slider's callback: the linear acceleration that brings
- * the slider to position at the end of the sub-step with zero relative speed. */
+/* The same for the slider's position, inside its callback. */
 NEWTON_API float NewtonSliderCalculateStopAccel(const NewtonJoint* slider, const NewtonHingeSliderUpdateDesc* desc, float position);
 
 /* Corkscrew: translation along and rotation about the pin. */
@@ -300,7 +302,8 @@ NEWTON_API float NewtonCorkscrewGetJointAngle(const NewtonJoint* corkscrew);
 NEWTON_API float NewtonCorkscrewGetJointVeloc(const NewtonJoint* corkscrew);
 NEWTON_API float NewtonCorkscrewGetJointOmega(const NewtonJoint* corkscrew);
 NEWTON_API void NewtonCorkscrewGetJointForce(const NewtonJoint* corkscrew, float* force);
-/* Only inside the corkscrew's callback; both take the address of D0. */
+/* The same for the corkscrew's angle (for D1) and position (for D0), inside
+ * its callback; both take the address of D0. */
 NEWTON_API float NewtonCorkscrewCalculateStopAlpha(const NewtonJoint* corkscrew, const NewtonHingeSliderUpdateDesc* desc, float angle);
 NEWTON_API float NewtonCorkscrewCalculateStopAccel(const NewtonJoint* corkscrew, const NewtonHingeSliderUpdateDesc* desc, float position);
 

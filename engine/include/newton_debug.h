@@ -25,6 +25,11 @@ NEWTON_API NewtonViolationHook NewtonSetRejectedInputHook(NewtonViolationHook ho
 /* Faces a tree collision's build dropped as degenerate (NaN or infinite
  * coordinates, no area); -1 for a collision that is not a tree. */
 NEWTON_API int NewtonDebugTreeCollisionDroppedFaces(const NewtonCollision* treeCollision);
+/* Over every live world, the triangles of the tree collisions that bodies
+ * hold, in world space: nine floats each (three corners in winding order),
+ * written to out up to capacity triangles. Returns how many there are; out
+ * may be null to count them. */
+NEWTON_API int NewtonDebugTreeFaces(float* out, int capacity);
 
 /* Over every live world: the worlds, their bodies not yet destroyed, and
  * those of them whose position, rotation, velocity or angular velocity

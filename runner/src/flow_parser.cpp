@@ -156,16 +156,50 @@ bool Parser::parseArrayName(int& slot, std::vector<int>& fieldSlots) {
     return true;
 }
 
-bool Parser::parseWholeArray(OpCode op, SourcePos pos) {
+// After "name()": an index (", i") that the command needs, may have or does
+// not take; each field array of a typed array gets its own copy of it.
+bool Parser::parseWholeArray(OpCode op, SourcePos pos, ExprPtr index, IndexForm form) {
     int slot = 0;
     std::vector<int> slots;
     if (!parseArrayName(slot, slots)) return false;
+    if (form == IndexForm::Needed && !expect(",", "before the element's index")) return false;
+    if (form == IndexForm::Needed || (form == IndexForm::Optional && accept(","))) {
+        index = parseCondition();
+        if (!index) return false;
+    }
     for (int each : slots) {
         int in = emit(op, pos);
         program_.code[static_cast<size_t>(in)].target.isArray = true;
         program_.code[static_cast<size_t>(in)].target.slot = each;
+        if (index) program_.code[static_cast<size_t>(in)].exprs.push_back(cloneExpr(*index));
     }
     return true;
+}
+
+// array insert at bottom|top a(), array insert at element a(), i, and
+// array delete element a()[, i].
+bool Parser::parseArrayCommand() {
+    SourcePos pos = next().pos;
+    bool insert = next().isWord("insert");
+    if (!insert) {
+        if (!peek().isWord("element")) return failHere("expected 'element' after array delete");
+        next();
+        return parseWholeArray(OpCode::ArrayDelete, pos, nullptr, IndexForm::Optional);
+    }
+    if (!peek().isWord("at")) return failHere("expected 'at' after array insert");
+    next();
+    const Token& place = peek();
+    if (place.isWord("bottom") || place.isWord("element")) {
+        next();
+        return parseWholeArray(OpCode::ArrayInsert, pos, nullptr,
+                               place.isWord("element") ? IndexForm::Needed : IndexForm::None);
+    }
+    if (!place.isWord("top")) return failHere("expected bottom, top or element after array insert at");
+    next();
+    auto top = std::make_unique<Expr>();
+    top->pos = place.pos;
+    top->constant = Value::ofInt(0);
+    return parseWholeArray(OpCode::ArrayInsert, pos, std::move(top), IndexForm::None);
 }
 
 ExprPtr Parser::parseArrayCount(SourcePos pos) {

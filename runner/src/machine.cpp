@@ -190,14 +190,34 @@ bool Machine::arrayStep(const Instruction& in) {
         return true;
     }
     if (!array.dimensioned) return failRuntime(in.pos, 118, "the array has no dim");
-    if (array.dimensions != 1) return failAt(in.pos, "array insert at bottom needs an array of one dimension");
+    if (array.dimensions != 1) return failAt(in.pos, "inserting and deleting elements needs an array of one dimension");
+    int32_t at = in.op == OpCode::ArrayInsert ? array.size1 : array.current;
+    if (!in.exprs.empty()) {
+        Value index;
+        if (!eval(*in.exprs[0], index)) return false;
+        at = asInt(index);
+    }
+    int32_t last = in.op == OpCode::ArrayInsert ? array.size1 : array.size1 - 1;
+    if (at < 0 || at > last) {
+        return failRuntime(in.pos, 118, "element " + std::to_string(at) + " of an array of " +
+                                            std::to_string(array.size1) + " elements");
+    }
+    auto where = array.cells.begin() + at;
+    if (in.op == OpCode::ArrayDelete) {
+        heldBytes_ -= sizeof(Value) + where->s.size();
+        array.cells.erase(where);
+        array.size1 -= 1;
+        arrayCells_ -= 1;
+        if (array.current >= array.size1) array.current = array.size1 - 1;
+        return true;
+    }
     if (arrayCells_ + 1 > kMaxArrayCells) {
         return failRuntime(in.pos, 101, "arrays would hold more than " + std::to_string(kMaxArrayCells) + " elements");
     }
     if (sizeof(Value) > kMaxHeldBytes - heldBytes_) return failHeld(in.pos);
-    array.cells.push_back(zeroOf(program_.arrays[static_cast<size_t>(in.target.slot)].type));
+    array.cells.insert(where, zeroOf(program_.arrays[static_cast<size_t>(in.target.slot)].type));
     array.size1 += 1;
-    array.current = array.size1 - 1;
+    array.current = at;
     arrayCells_ += 1;
     heldBytes_ += sizeof(Value);
     return true;
@@ -304,6 +324,7 @@ bool Machine::step(const Instruction& in) {
             return true;
         case OpCode::Undim:
         case OpCode::ArrayInsert:
+        case OpCode::ArrayDelete:
             return arrayStep(in);
         case OpCode::Dim:
             return dimension(in);

@@ -17,6 +17,7 @@
 #include "options.h"
 #include "parser.h"
 #include "picture.h"
+#include "tree_faces.h"
 #include "plugin_binding.h"
 #include "plugin_library.h"
 #include "scene.h"
@@ -39,7 +40,10 @@ public:
         if (trace_ == nullptr && picture_ == nullptr) return;
         std::vector<ObjectState> scene = readScene();
         if (trace_ != nullptr) trace_->write(frame, scene);
-        if (picture_ != nullptr) picture_->addFrame(scene);
+        if (picture_ != nullptr) {
+            picture_->addFrame(scene);
+            picture_->setTreeFaces(readTreeFaces());
+        }
     }
 
 private:

@@ -121,7 +121,9 @@ private:
     bool parseData(SourcePos pos);
     bool parseRead(SourcePos pos);
     bool parseRestore(SourcePos pos);
-    bool parseWholeArray(OpCode op, SourcePos pos);
+    enum class IndexForm { None, Needed, Optional };
+    bool parseWholeArray(OpCode op, SourcePos pos, ExprPtr index, IndexForm form);
+    bool parseArrayCommand();
     bool parseArrayName(int& slot, std::vector<int>& fieldSlots);
     ExprPtr parseArrayCount(SourcePos pos);
     bool parseAssignment();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "projection.h"
 
@@ -11,6 +12,10 @@ namespace {
 
 constexpr size_t kMaxPathPoints = 2000;
 constexpr double kCanvasWidth = 800.0, kCanvasHeight = 600.0, kMargin = 20.0;
+// Most tree faces drawn, so a large terrain keeps the file small enough.
+constexpr size_t kMaxTreeFaces = 20000;
+
+Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
 Vec lightDirection() {
     Vec l{-0.4, 1.0, -0.6};
@@ -76,6 +81,10 @@ void PictureRecorder::addFrame(const std::vector<ObjectState>& scene) {
     }
 }
 
+void PictureRecorder::setTreeFaces(std::vector<float> faces) {
+    if (!faces.empty()) treeFaces_ = std::move(faces);
+}
+
 std::string PictureRecorder::render(const std::vector<ObjectState>& scene, int frame) const {
     const View view;
     std::vector<Solid> solids;
@@ -88,6 +97,14 @@ std::string PictureRecorder::render(const std::vector<ObjectState>& scene, int f
         bounds.add(s.maxX, s.maxY);
     }
     auto toVec = [](const Point& p) { return Vec{p.x, p.y, p.z}; };
+    size_t faceFloats = std::min(treeFaces_.size(), 9 * kMaxTreeFaces);
+    auto corner = [&](size_t f, int k) {
+        return Vec{treeFaces_[f + 3 * k], treeFaces_[f + 3 * k + 1], treeFaces_[f + 3 * k + 2]};
+    };
+    for (size_t f = 0; f < faceFloats; f += 3) {
+        Vec p = corner(f, 0);
+        bounds.add(view.screenX(p), view.screenY(p));
+    }
     for (const auto& entry : paths_) {
         for (const Point& p : entry.second.points) bounds.add(view.screenX(toVec(p)), view.screenY(toVec(p)));
     }
@@ -104,6 +121,23 @@ std::string PictureRecorder::render(const std::vector<ObjectState>& scene, int f
                       number(height) + "\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#f7f7f4\"/>\n";
     const Vec light = lightDirection();
+    // Tree faces first, farthest first, in grey shaded by their normals;
+    // faces turned away are left out, as on the boxes.
+    std::vector<std::pair<double, size_t>> faceOrder;
+    for (size_t f = 0; f + 9 <= faceFloats; f += 9) {
+        Vec a = corner(f, 0), b = corner(f, 1), c = corner(f, 2);
+        Vec n = cross(b - a, c - a);
+        if (dot(n, view.forward) >= 0.0) continue;
+        faceOrder.push_back({-view.depth((a + b + c) * (1.0 / 3.0)), f});
+    }
+    std::sort(faceOrder.begin(), faceOrder.end());
+    for (const auto& entry : faceOrder) {
+        Vec a = corner(entry.second, 0), b = corner(entry.second, 1), c = corner(entry.second, 2);
+        Vec n = cross(b - a, c - a);
+        double shade = 0.55 + 0.45 * std::max(0.0, dot(n * (1.0 / std::sqrt(dot(n, n))), light));
+        svg += "<polygon fill=\"" + colourText(0xB4B4AA, shade) + "\" stroke=\"" + colourText(0xB4B4AA, 0.6) +
+               "\" stroke-width=\"0.4\" points=\"" + point(a) + " " + point(b) + " " + point(c) + "\"/>\n";
+    }
     for (size_t index : drawOrder(solids, view)) {
         const Solid& s = solids[index];
         const unsigned colour = s.object->colour;

@@ -1,6 +1,7 @@
 // The --picture file: an SVG of the objects at the last frame in an
 // orthographic three-quarter view (from the front left, above), boxes and
-// spheres in their colours, and each object's path as a faint line.
+// spheres in their colours, the faces of the engine's static triangle
+// meshes in grey behind them, and each object's path as a faint line.
 #pragma once
 
 #include <map>
@@ -15,6 +16,9 @@ class PictureRecorder {
 public:
     // Remembers where every object is, for the paths.
     void addFrame(const std::vector<ObjectState>& scene);
+    // The tree faces to draw (nine floats each, world space): the last
+    // non-empty set given, so a world destroyed at the end still shows.
+    void setTreeFaces(std::vector<float> faces);
     // The picture of scene (the objects as they stand at the end) with the
     // paths recorded so far.
     std::string render(const std::vector<ObjectState>& scene, int frame) const;
@@ -31,6 +35,7 @@ private:
         int skipped = 0;
     };
     std::map<int, Path> paths_;
+    std::vector<float> treeFaces_;
 };
 
 bool writeTextFile(const std::string& path, const std::string& text);

@@ -27,6 +27,10 @@ public:
     std::string rowText(int id) const;
     void* procAddress(const std::string& decoratedName) const;
 
+    // A function of the engine library the plug-in loaded (Newton), or null
+    // when it is not loaded or has no such function.
+    static void* engineFunction(const char* name);
+
     // Error boxes shown so far. Each is printed to stderr as
     // "KVQ Newton Wrapper: <text>" when it is shown.
     int errorBoxCount() const;

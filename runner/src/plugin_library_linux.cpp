@@ -65,4 +65,12 @@ void PluginLibrary::setFrameClock(double seconds) {
 // The platform layer prints each box to stderr itself and keeps its text.
 int PluginLibrary::errorBoxCount() const { return static_cast<int>(platform::errorBoxTexts().size()); }
 
+void* PluginLibrary::engineFunction(const char* name) {
+    void* engine = dlopen("libNewton.so", RTLD_NOW | RTLD_NOLOAD);
+    if (engine == nullptr) return nullptr;
+    void* address = dlsym(engine, name);
+    dlclose(engine);
+    return address;
+}
+
 }  // namespace kwzrun

@@ -108,4 +108,9 @@ void PluginLibrary::setFrameClock(double seconds) {
     clockCount = static_cast<int64_t>(std::llround(seconds * static_cast<double>(frequency)));
 }
 
+void* PluginLibrary::engineFunction(const char* name) {
+    HMODULE engine = GetModuleHandleA("Newton.dll");
+    return engine != nullptr ? reinterpret_cast<void*>(GetProcAddress(engine, name)) : nullptr;
+}
+
 }  // namespace kwzrun

@@ -58,7 +58,8 @@ enum class OpCode {
     Read,            // target = the next data item
     Restore,         // the data pointer = jumpTo
     Undim,           // target.slot
-    ArrayInsert,     // target.slot gains an element at its end, which becomes its current one
+    ArrayInsert,     // target.slot gains an element at its end, or at index exprs[0]; it becomes current
+    ArrayDelete,     // target.slot loses its element exprs[0], or its current one
     ReadString,      // target = the next line of the file numbered exprs[0]
 };
 

@@ -148,11 +148,7 @@ bool Parser::parseStatement() {
         if (words == 1 && (peek(1).isSymbol("=") || peek(1).isSymbol("("))) return checkName(t, "a variable");
         return refuseValueCommand(name, t.pos);
     }
-    if (t.isWord("array") && peek(1).isWord("insert") && peek(2).isWord("at") && peek(3).isWord("bottom")) {
-        SourcePos pos = t.pos;
-        index_ += 4;
-        return parseWholeArray(OpCode::ArrayInsert, pos);
-    }
+    if (t.isWord("array") && (peek(1).isWord("insert") || peek(1).isWord("delete"))) return parseArrayCommand();
     if (functions_.count(t.text) && peek(1).isSymbol("(")) {
         ExprPtr call = parseFunctionCall(next());
         if (!call) return false;
@@ -229,7 +225,7 @@ bool Parser::parseKeyword(const Token& word, bool& handled) {
     if (w == "data") return parseData(pos);
     if (w == "read") return parseRead(pos);
     if (w == "restore") return parseRestore(pos);
-    if (w == "undim") return parseWholeArray(OpCode::Undim, pos);
+    if (w == "undim") return parseWholeArray(OpCode::Undim, pos, nullptr, IndexForm::None);
     if (w == "print") return parsePrint(pos);
     if (w == "inc") return parseIncrement(pos, true);
     if (w == "dec") return parseIncrement(pos, false);

@@ -3,6 +3,7 @@
 // loaded; the commands refuse collisions that are not trees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "host/objects.h"
+#include "newton_debug.h"
 #include "plugin_harness.h"
 #include "scene.h"
 
@@ -315,6 +317,13 @@ TEST_F(TreeCollision, TreeBodiesStayStaticAndHoldABall) {
     step(kwz, 240);
     EXPECT_NEAR(bodyPosition(kwz, ball).y, 0.5f, 0.01f);
     EXPECT_EQ(bodyPosition(kwz, floor).y, -0.5f) << "a tree body never moves";
+    // The faces in world space, as a picture draws them: the box's top at 0.
+    ASSERT_EQ(NewtonDebugTreeFaces(nullptr, 0), 12);
+    float faces[12 * 9];
+    EXPECT_EQ(NewtonDebugTreeFaces(faces, 12), 12);
+    float top = -10.0f;
+    for (int i = 1; i < 12 * 9; i += 3) top = std::max(top, faces[i]);
+    EXPECT_EQ(top, 0.0f);
     EXPECT_TRUE(errorBoxes().empty());
 }
 

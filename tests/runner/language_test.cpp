@@ -124,6 +124,14 @@ const PrintCase kPrintCases[] = {
     {"RecursionFromInsideALoop",
      "print tree(3)\nfunction tree(depth)\nn = 1\nif depth > 0\nfor i = 1 to 2\nn = n + tree(depth - 1)\nnext i\nendif\nendfunction n\n",
      "15\n"},
+    {"ReservedWordsWithASuffixAreNames", "box# = 1.5 : text$ = \"a\" : object = 2 : camera = 3 : print box#; text$; object; camera",
+     "1.5a23\n"},
+    {"ArrayElementsInsertedAndDeleted",
+     "dim a(3)\na(0) = 10 : a(1) = 11 : a(2) = 12 : a(3) = 13\narray insert at top a()\na() = 9\n"
+     "array delete element a(), 2\narray insert at element a(), 1\na() = 5\ngosub show\n"
+     "array delete element a()\ngosub show\nend\nshow:\nprint array count(a()); \":\";\n"
+     "for i = 0 to array count(a()) : print \" \"; a(i); : next i\nprint\nreturn",
+     "4: 9 5 10 12 13\n3: 9 10 12 13\n"},
     {"LineComments", "// a note\nprint 1 // after\nprint 2", "1\n2\n"},
 };
 

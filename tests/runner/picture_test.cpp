@@ -88,4 +88,18 @@ TEST(PictureTest, ObjectsWithoutAFinitePlaceAreLeftOut) {
     EXPECT_NE(svg.find("frame 1, 0 objects"), std::string::npos);
 }
 
+// Tree faces: those facing the viewer drawn, those turned away not, and
+// the last set given kept when an empty one follows (a destroyed world).
+TEST(PictureTest, DrawsTheTreeFacesThatFaceTheViewer) {
+    kwzrun::PictureRecorder picture;
+    ObjectState box = object(1, ShapeKind::Box, {1, 1, 1}, {0, 0.5f, 0});
+    // Two triangles of a floor facing up, and one facing down.
+    picture.setTreeFaces({0, 0, 0, 0, 0, 4, 4, 0, 4, 0, 0, 0, 4, 0, 4, 4, 0, 0, 0, -1, 0, 4, -1, 0, 0, -1, 4});
+    picture.setTreeFaces({});
+    picture.addFrame({box});
+    std::string svg = picture.render({box}, 1);
+    EXPECT_EQ(count(svg, "<polygon"), 3u + 2u);
+    EXPECT_EQ(count(svg, "stroke-width=\"0.4\""), 2u);
+}
+
 }  // namespace

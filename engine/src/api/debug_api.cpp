@@ -56,4 +56,28 @@ int NewtonDebugTreeCollisionDroppedFaces(const NewtonCollision* tree) {
     return entry->shape->mesh->droppedFaces;
 }
 
+int NewtonDebugTreeFaces(float* out, int capacity) {
+    int total = 0;
+    for (int slot = 0; slot < kMaxWorlds; ++slot) {
+        World* world = worldOfSlot(slot);
+        if (!world) continue;
+        for (const Body* body : world->bodies) {
+            if (body->destroyed || body->shape->type != ShapeType::Tree) continue;
+            Transform placement = body->transform() * body->shape->offset;
+            for (const MeshTriangle& t : body->shape->mesh->triangles) {
+                if (out && total < capacity) {
+                    for (int k = 0; k < 3; ++k) {
+                        Vec3 p = apply(placement, t.vertices[k]);
+                        out[9 * total + 3 * k + 0] = p.x;
+                        out[9 * total + 3 * k + 1] = p.y;
+                        out[9 * total + 3 * k + 2] = p.z;
+                    }
+                }
+                ++total;
+            }
+        }
+    }
+    return total;
+}
+
 }  // extern "C"

@@ -56,8 +56,8 @@ inline RowBias rowBias(const SolverRow& row, const SolverBody& a, const SolverBo
 
 // Moves the two bodies along count rows by amounts[k] each: impulses on the
 // velocities, or displacements on the placement (linear, angular members).
-void pushBodies(const SolverRow* rows, int count, const Vec3& amounts, SolverBody& a, SolverBody& b,
-                Vec3 SolverBody::*linear, Vec3 SolverBody::*angular) {
+template <Vec3 SolverBody::*linear, Vec3 SolverBody::*angular>
+inline void pushBodies(const SolverRow* rows, int count, const Vec3& amounts, SolverBody& a, SolverBody& b) {
     Vec3 push, turnA, turnB;
     for (int k = 0; k < count; ++k) {
         push += rows[k].linear * amounts[k];
@@ -290,8 +290,7 @@ void Solver::warmStartRows(int first, int end) {
             const RowBlock& block = blocks_[row.block];
             Vec3 impulses;
             for (int k = 0; k < block.size; ++k) impulses[k] = rows_[block.first + k].impulse;
-            pushBodies(&row, block.size, impulses, bodies_[row.bodyA], bodies_[row.bodyB], &SolverBody::velocity,
-                       &SolverBody::omega);
+            pushBodies<&SolverBody::velocity, &SolverBody::omega>(&row, block.size, impulses, bodies_[row.bodyA], bodies_[row.bodyB]);
             i += block.size - 1;
             continue;
         }
@@ -322,7 +321,7 @@ void Solver::solveBlock(const RowBlock& block, float invH, float maxPushSpeed, b
     }
     Vec3 delta = block.inverseMass * rhs * -massScale - accumulated * impulseScale;
     for (int k = 0; k < block.size; ++k) rows[k].impulse += delta[k];
-    pushBodies(rows, block.size, delta, a, b, &SolverBody::velocity, &SolverBody::omega);
+    pushBodies<&SolverBody::velocity, &SolverBody::omega>(rows, block.size, delta, a, b);
 }
 
 float Solver::rowError(const SolverRow& row) const {
@@ -334,8 +333,7 @@ float Solver::rowError(const SolverRow& row) const {
 
 void Solver::applyDisplacement(const SolverRow& row, float amount) {
     Vec3 amounts{amount, 0.0f, 0.0f};
-    pushBodies(&row, 1, amounts, bodies_[row.bodyA], bodies_[row.bodyB], &SolverBody::deltaPosition,
-               &SolverBody::deltaRotation);
+    pushBodies<&SolverBody::deltaPosition, &SolverBody::deltaRotation>(&row, 1, amounts, bodies_[row.bodyA], bodies_[row.bodyB]);
 }
 
 void Solver::projectPositions() {
@@ -357,7 +355,7 @@ void Solver::projectPositions() {
                            dot(r.angularB, b.deltaRotation);
             }
             Vec3 amount = block.inverseMass * error * -1.0f;
-            pushBodies(blockRows, block.size, amount, a, b, &SolverBody::deltaPosition, &SolverBody::deltaRotation);
+            pushBodies<&SolverBody::deltaPosition, &SolverBody::deltaRotation>(blockRows, block.size, amount, a, b);
             i += block.size - 1;
             continue;
         }
