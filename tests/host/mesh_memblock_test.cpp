@@ -232,4 +232,21 @@ TEST_F(HostMeshes, ExistsDeletesAndReset) {
     EXPECT_EQ(host.checklistQuantity(), 0);
 }
 
+// DBPro turns a mesh by its object's rotation and not by its position, and
+// an object made of a limb of a turned object gives the same turned mesh:
+// vertex 0 of a 16 x 0.5 x 4 box turned by -20 degrees about z.
+TEST_F(HostMeshes, MeshesAreTurnedByTheirObjectNotMoved) {
+    hostMakeObjectBox(1, 16.0f, 0.5f, 4.0f);
+    hostRotateObject(1, 0.0f, 0.0f, -20.0f);
+    hostPositionObject(1, 3.0f, 4.0f, 5.0f);
+    std::vector<float> whole = positionMemblock(1);
+    const float c = std::cos(-0.34906585f), s = std::sin(-0.34906585f);
+    EXPECT_NEAR(whole[0], -8.0f * c + 0.25f * s, 1e-5f);
+    EXPECT_NEAR(whole[1], -8.0f * s - 0.25f * c, 1e-5f);
+    EXPECT_EQ(whole[2], -2.0f);
+    host.clone(2, 1);
+    host.objectFromLimb(3, 2, 0);
+    EXPECT_EQ(positionMemblock(3), whole);
+}
+
 }  // namespace
