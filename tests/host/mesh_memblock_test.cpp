@@ -240,9 +240,10 @@ TEST_F(HostMeshes, MeshesAreTurnedByTheirObjectNotMoved) {
     hostRotateObject(1, 0.0f, 0.0f, -20.0f);
     hostPositionObject(1, 3.0f, 4.0f, 5.0f);
     std::vector<float> whole = positionMemblock(1);
+    // The first corner of DBPro's box is (-w/2, h/2, -d/2).
     const float c = std::cos(-0.34906585f), s = std::sin(-0.34906585f);
-    EXPECT_NEAR(whole[0], -8.0f * c + 0.25f * s, 1e-5f);
-    EXPECT_NEAR(whole[1], -8.0f * s - 0.25f * c, 1e-5f);
+    EXPECT_NEAR(whole[0], -8.0f * c - 0.25f * s, 1e-5f);
+    EXPECT_NEAR(whole[1], -8.0f * s + 0.25f * c, 1e-5f);
     EXPECT_EQ(whole[2], -2.0f);
     host.clone(2, 1);
     host.objectFromLimb(3, 2, 0);
