@@ -175,6 +175,22 @@ TEST_F(RagDolls, ABonesBodyCannotBeDestroyedOnItsOwn) {
     EXPECT_EQ(kwz.call("KWZ_BodyExist", body), 0u);
 }
 
+// The destructor callback asked for on a bone's body ends with its entry:
+// the next body in that entry, which never asked for it, keeps its object
+// when all bodies are destroyed.
+TEST_F(RagDolls, ABoneBodysDestructorRequestEndsWithTheRagDoll) {
+    int bones[3];
+    int ragDoll = chain(bones);
+    int body = bodyOf(bones[0]);
+    kwz.call("KWZ_NewtonBodySetDestructorCallback", body);
+    kwz.call("KWZ_NewtonDestroyRagDoll", ragDoll);
+    hostMakeObjectBox(7, 1, 1, 1);
+    EXPECT_EQ(makeBox(kwz, 1, 1, 1, 1, 0, 5, 0, 7), body);
+    kwz.call("KWZ_NewtonDestroyAllBodies");
+    EXPECT_EQ(hostObjectExists(7), 1);
+    EXPECT_EQ(kwz.call("KWZ_BodyExist", body), 1u);
+}
+
 TEST_F(RagDolls, FullTablesShowAnErrorBoxAndWriteNothingOutside) {
     for (int i = 1; i <= 4095; ++i) ASSERT_EQ(createRagDoll(), i);
     EXPECT_EQ(createRagDoll(), -1);
