@@ -5,27 +5,18 @@
 #include <cstdio>
 #include <vector>
 
+#include "ragdoll_pile.h"
 #include "scenes.h"
 
 namespace {
 
 using bench::RunResult;
 
-bench::TerrainResult medianTerrain(bench::TerrainResult (*run)()) {
-    std::vector<bench::TerrainResult> runs;
+template <typename Result>
+Result medianOf3(Result (*run)()) {
+    std::vector<Result> runs;
     for (int i = 0; i < 3; ++i) runs.push_back(run());
-    std::sort(runs.begin(), runs.end(), [](const bench::TerrainResult& a, const bench::TerrainResult& b) {
-        return a.meanStepMs < b.meanStepMs;
-    });
-    return runs[1];
-}
-
-bench::ChainResult medianChain(bench::ChainResult (*run)()) {
-    std::vector<bench::ChainResult> runs;
-    for (int i = 0; i < 3; ++i) runs.push_back(run());
-    std::sort(runs.begin(), runs.end(), [](const bench::ChainResult& a, const bench::ChainResult& b) {
-        return a.meanStepMs < b.meanStepMs;
-    });
+    std::sort(runs.begin(), runs.end(), [](const Result& a, const Result& b) { return a.meanStepMs < b.meanStepMs; });
     return runs[1];
 }
 
@@ -122,8 +113,8 @@ int main() {
                 std::fabs(bullet.lastY - top));
     std::printf("  %-22s %12d %12d\n\n", "awake at the end", ours.awakeBodies, bullet.awakeBodies);
 
-    bench::TerrainResult terrain = medianTerrain(bench::runKwzTerrain);
-    bench::TerrainResult bulletTerrain = medianTerrain(bench::runBulletTerrain);
+    bench::TerrainResult terrain = medianOf3(bench::runKwzTerrain);
+    bench::TerrainResult bulletTerrain = medianOf3(bench::runBulletTerrain);
     std::printf("S3 terrain (%d spheres on %d triangles; Bullet: btBvhTriangleMeshShape)\n", bench::kTerrainSpheres,
                 2 * bench::kTerrainCells * bench::kTerrainCells);
     std::printf("  %-22s %12s %12s %10s\n", "", "KWZ", "Bullet", "KWZ/Bullet");
@@ -138,8 +129,8 @@ int main() {
     std::printf("  %-22s %12d %12d\n", "awake at the end", terrain.awakeBodies, bulletTerrain.awakeBodies);
     std::printf("  %-22s %12d %12d\n\n", "fallen through", terrain.fallenThrough, bulletTerrain.fallenThrough);
 
-    bench::ChainResult chain = medianChain(bench::runKwzChain);
-    bench::ChainResult bulletChain = medianChain(bench::runBulletChain);
+    bench::ChainResult chain = medianOf3(bench::runKwzChain);
+    bench::ChainResult bulletChain = medianOf3(bench::runBulletChain);
     std::printf("S4 chain (%d links, ball joints, no collisions, no damping)\n", bench::kChainLinks);
     std::printf("  %-22s %12s %12s %10s\n", "", "KWZ", "Bullet", "KWZ/Bullet");
     std::printf("  %-22s %12.3f %12.3f %10.2f\n", "mean step (ms)", chain.meanStepMs, bulletChain.meanStepMs,
@@ -147,5 +138,21 @@ int main() {
     std::printf("  %-22s %12.4f %12.4f\n", "widest gap 60 steps (m)", chain.firstSecondGap,
                 bulletChain.firstSecondGap);
     std::printf("  %-22s %12.4f %12.4f\n", "widest gap run (m)", chain.runGap, bulletChain.runGap);
+    std::printf("\n");
+
+    bench::RagDollPileResult dolls = medianOf3(bench::runKwzRagDollPile);
+    bench::RagDollPileResult bulletDolls = medianOf3(bench::runBulletRagDollPile);
+    std::printf("S5 rag-doll pile (%d figures of %d bones, %d steps)\n", figure::kPileFigures, figure::kBoneCount,
+                bench::kRagDollSteps);
+    std::printf("  %-26s %12s %12s %10s\n", "", "KWZ", "Bullet", "KWZ/Bullet");
+    std::printf("  %-26s %12.3f %12.3f %10.2f\n", "mean step (ms)", dolls.meanStepMs, bulletDolls.meanStepMs,
+                ratio(dolls.meanStepMs, bulletDolls.meanStepMs));
+    std::printf("  %-26s %12.3f %12.3f %10.2f\n", "max step (ms)", dolls.maxStepMs, bulletDolls.maxStepMs,
+                ratio(dolls.maxStepMs, bulletDolls.maxStepMs));
+    std::printf("  %-26s %12.5f %12.5f %10.3f\n", "max joint separation (/len)", dolls.maxSeparation,
+                bulletDolls.maxSeparation, ratio(dolls.maxSeparation, bulletDolls.maxSeparation));
+    std::printf("  %-26s %12.3f %12.3f\n", "max bone speed (m/s)", dolls.maxBoneSpeed, bulletDolls.maxBoneSpeed);
+    std::printf("  %-26s %12.4f %12.4f\n", "fastest bone at end (m/s)", dolls.speedAtEnd, bulletDolls.speedAtEnd);
+    std::printf("  %-26s %12d %12d\n", "awake bones at the end", dolls.awakeBones, bulletDolls.awakeBones);
     return 0;
 }

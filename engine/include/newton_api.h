@@ -29,6 +29,8 @@ typedef struct NewtonCollision NewtonCollision;
 typedef struct NewtonMaterial NewtonMaterial;
 typedef struct NewtonContact NewtonContact;
 typedef struct NewtonJoint NewtonJoint;
+typedef struct NewtonRagDoll NewtonRagDoll;
+typedef struct NewtonRagDollBone NewtonRagDollBone;
 
 typedef void* (*NewtonAllocMemory)(int sizeInBytes);
 typedef void (*NewtonFreeMemory)(void* block, int sizeInBytes);
@@ -77,6 +79,9 @@ typedef unsigned (*NewtonSliderCallBack)(const NewtonJoint* slider, NewtonHingeS
  * desc[1] (D1) the angular row about it. Bit 1 of the return adds D0, bit 2
  * adds D1. */
 typedef unsigned (*NewtonCorkscrewCallBack)(const NewtonJoint* corkscrew, NewtonHingeSliderUpdateDesc* desc);
+
+/* Called per bone of a rag doll whose body moved in the update. */
+typedef void (*NewtonRagDollTransform)(const NewtonRagDollBone* bone);
 
 /* World */
 /* Every block of the world comes from allocate and goes back to release
@@ -310,6 +315,44 @@ NEWTON_API float NewtonCorkscrewCalculateStopAccel(const NewtonJoint* corkscrew,
 /* Up-vector: the pin is world-space; setting it wakes the body. */
 NEWTON_API void NewtonUpVectorGetPin(const NewtonJoint* upVector, float* pin);
 NEWTON_API void NewtonUpVectorSetPin(const NewtonJoint* upVector, const float* pin);
+
+/* Rag dolls: articulated figures of box bones. Each bone is an ordinary
+ * body (contacts, materials, sleeping, buoyancy, rays) joined to its parent
+ * bone by a ball joint with cone and twist limits; a bone does not collide
+ * with its parent, bones of one figure collide otherwise. The figure owns
+ * its bones' bodies and joints: destroying it destroys them, destroying the
+ * world ends every rag doll, and NewtonDestroyBody on a bone's body is
+ * refused. A bone body's user data belongs to the engine. */
+NEWTON_API NewtonRagDoll* NewtonCreateRagDoll(const NewtonWorld* world);
+NEWTON_API void NewtonDestroyRagDoll(const NewtonWorld* world, const NewtonRagDoll* ragDoll);
+/* Bones are added between Begin and End; End makes the figure simulate. */
+NEWTON_API void NewtonRagDollBegin(const NewtonRagDoll* ragDoll);
+NEWTON_API void NewtonRagDollEnd(const NewtonRagDoll* ragDoll);
+/* A box bone of mass mass whose x extent size[0] is its length from its
+ * origin along its +x axis, size[1] and size[2] its extents along y and z.
+ * matrix is relative to the parent bone's matrix (the root's, with a null
+ * parent, is global); a child is joined at its own origin. At most 127
+ * bones per rag doll; null outside Begin/End, for a parent of another rag
+ * doll, or for a non-positive mass or size. */
+NEWTON_API NewtonRagDollBone* NewtonRagDollAddBone(const NewtonRagDoll* ragDoll, const NewtonRagDollBone* parent,
+                                                   void* userData, float mass, const float* matrix, const float* size);
+NEWTON_API void* NewtonRagDollBoneGetUserData(const NewtonRagDollBone* bone);
+NEWTON_API NewtonBody* NewtonRagDollBoneGetBody(const NewtonRagDollBone* bone);
+/* The limits of the joint to the parent (none for the root). coneDir is in
+ * the bone's frame and fixed to the parent at this call: the bone's axis
+ * along it stays within maxConeAngle of it and twists about it within
+ * +-maxTwistAngle. Radians; 0 turns that limit off. minConeAngle,
+ * lateralConeDir and the last two angles are accepted and not used. */
+NEWTON_API void NewtonRagDollBoneSetLimits(const NewtonRagDollBone* bone, const float* coneDir, float minConeAngle,
+                                           float maxConeAngle, float maxTwistAngle, const float* lateralConeDir,
+                                           float negativeLateralAngle, float positiveLateralAngle);
+/* The bone's matrix relative to its parent's (the root's: global), and its global matrix. */
+NEWTON_API void NewtonRagDollBoneGetLocalMatrix(const NewtonRagDollBone* bone, float* matrix);
+NEWTON_API void NewtonRagDollBoneGetGlobalMatrix(const NewtonRagDollBone* bone, float* matrix);
+/* The transform callback runs per bone whose body moved, after the update's
+ * last sub-step; the force callback is each bone body's force callback. */
+NEWTON_API void NewtonRagDollSetTransformCallback(const NewtonRagDoll* ragDoll, NewtonRagDollTransform callback);
+NEWTON_API void NewtonRagDollSetForceAndTorqueCallback(const NewtonRagDoll* ragDoll, NewtonApplyForceAndTorque callback);
 
 #ifdef __cplusplus
 }

@@ -69,8 +69,11 @@ void MakeObjectFromLimb(int newObject, int object, int limb) {
     Object* source = findObject(object);
     if (source == nullptr) return hostLogError("make object from limb of object", object);
     if (limb < 0 || limb >= static_cast<int>(source->limbs.size())) return hostLogError("make object from limb", limb);
+    // The limb keeps its object's turn: DBPro's mesh of it comes out turned
+    // as the object's own mesh does.
     Object made;
     made.vertexFormat = source->vertexFormat;
+    made.angles = source->angles;
     made.limbs[0].positions = source->limbs[limb].positions;
     objects()[newObject] = std::move(made);
 }

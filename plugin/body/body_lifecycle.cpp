@@ -15,6 +15,7 @@
 #include "frame/world.h"
 #include "math/registers.h"
 #include "platform/platform.h"
+#include "ragdoll/ragdoll_table.h"
 #include "resources/commands.h"
 
 namespace kwz {
@@ -44,7 +45,10 @@ void bodyActivation(const NewtonBody* body, unsigned state) {
     if (BodyRecord* record = recordOf(body)) record->activeState = static_cast<int>(state);
 }
 
-void bodyLeftWorld(const NewtonBody* body) { NewtonDestroyBody(worldHandle, body); }
+// A bone's body only stops simulating: it lives and dies with its rag doll.
+void bodyLeftWorld(const NewtonBody* body) {
+    if (boneOfEngineBody(body) == nullptr) NewtonDestroyBody(worldHandle, body);
+}
 
 bool inTable(int body) { return body >= 0 && body < kBodyTableSize; }
 
@@ -67,6 +71,12 @@ BodyRecord* freeOrReclaimedEntry() {
 }
 
 }  // namespace
+
+void releaseBodyEntry(int id) {
+    resetBody(bodyTable[id]);
+    destructorRequested[id] = false;
+}
+
 }  // namespace kwz
 
 using namespace kwz;
@@ -86,8 +96,13 @@ int KWZ_NewtonCreateBody(int collision) {
     return kFailedInt;
 }
 
+// A bone's body lives and dies with its rag doll.
 void KWZ_NewtonDestroyBody(int body) {
     if (!checkBody(body)) return;
+    if (boneOfBody(body) != nullptr) {
+        platform::showErrorBox("Rigid Body %d belongs to a RagDoll!", body);
+        return;
+    }
     NewtonDestroyBody(worldHandle, engineBody(body));
     resetBody(bodyTable[body]);
 }

@@ -1,11 +1,25 @@
 // Gravity, torque and buoyancy: the force callback, the buoyancy plane
 // callback, the standard gravity and liquid, and the per-body settings.
+#include "body/forces.h"
+
 #include "body/body_table.h"
 #include "frame/frame.h"
 #include "math/registers.h"
 #include "resources/commands.h"
 
 namespace kwz {
+
+Vector4 standardGravity{0, -20, 0, 1};
+
+Vector4 perUnitMass(Vector4 v, float mass) {
+    if (v.w == 1.0f) {
+        v.x *= mass;
+        v.y *= mass;
+        v.z *= mass;
+    }
+    return v;
+}
+
 namespace {
 
 struct Liquid {
@@ -15,18 +29,7 @@ struct Liquid {
     Vector4 gravity;
 };
 
-Vector4 standardGravity{0, -20, 0, 1};
 Liquid standardLiquid{10.0f, 0.5f, 0.5f, Vector4{0, -20, 0, 1}};
-
-// A vector whose w is exactly 1 holds values per unit of mass.
-Vector4 perUnitMass(Vector4 v, float mass) {
-    if (v.w == 1.0f) {
-        v.x *= mass;
-        v.y *= mass;
-        v.z *= mass;
-    }
-    return v;
-}
 
 int planeOfLiquid(void* context, const float*, float* plane) {
     const float* buoyancyPlane = static_cast<const float*>(context);
@@ -55,14 +58,20 @@ void bodyForceAndTorque(const NewtonBody* body) {
         force.z *= mass;
         NewtonBodySetForce(body, &force.x);
     }
-    if (record->buoyancy > 0) {
-        Liquid own{record->liquidDensity, record->liquidLinearViscosity, record->liquidAngularViscosity,
-                   record->liquidGravity};
-        const Liquid& liquid = record->buoyancy == 1 ? standardLiquid : own;
-        NewtonBodyAddBuoyancyForce(body, liquid.density, liquid.linearViscosity, liquid.angularViscosity,
-                                   &liquid.gravity.x, planeOfLiquid, &record->buoyancyPlane.x);
-    }
+    addBuoyancy(body, *record);
 }
+
+}  // namespace
+
+void addBuoyancy(const NewtonBody* body, BodyRecord& record) {
+    if (record.buoyancy <= 0) return;
+    Liquid own{record.liquidDensity, record.liquidLinearViscosity, record.liquidAngularViscosity, record.liquidGravity};
+    const Liquid& liquid = record.buoyancy == 1 ? standardLiquid : own;
+    NewtonBodyAddBuoyancyForce(body, liquid.density, liquid.linearViscosity, liquid.angularViscosity, &liquid.gravity.x,
+                               planeOfLiquid, &record.buoyancyPlane.x);
+}
+
+namespace {
 
 void installForceCallback(int body, int mode) {
     bodyTable[body].forceMode = mode;

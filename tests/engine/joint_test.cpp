@@ -114,6 +114,26 @@ TEST_F(JointTest, HingeMotorAcceleratesAtItsWrittenRate) {
     EXPECT_NEAR(distance(pointOf(door, -0.5f, 0, 0), Vec{}), 0.0f, 1e-3f) << "the pivot holds";
 }
 
+TEST_F(JointTest, AFastWheelKeepsItsAxleAndItsPivot) {
+    // A flat, lopsided wheel (a box, inertia unequal across the axle) spun
+    // up to 100 rad/s on a horizontal axle, gravity pulling across it.
+    NewtonBody* wheel = makeBox(1.0f, 0.6f, 0.1f, 2, 0, 0, 0);
+    NewtonBodySetAutoFreeze(wheel, 0);
+    const float pivot[3] = {0, 0, 0}, axle[3] = {0, 0, 1};
+    NewtonJoint* hinge = NewtonConstraintCreateHinge(world, pivot, axle, wheel, nullptr);
+    gHinge = HingeDrive{50.0f, false, 0, 0};
+    NewtonHingeSetUserCallback(hinge, driveHinge);
+    float drift = 0.0f, tilt = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+        step(1);
+        drift = std::fmax(drift, distance(positionOf(wheel), Vec{}));
+        tilt = std::fmax(tilt, std::fabs(axisOf(wheel, 2).v[0]) + std::fabs(axisOf(wheel, 2).v[1]));
+    }
+    EXPECT_NEAR(NewtonHingeGetJointOmega(hinge), 100.0f, 0.1f);
+    EXPECT_LT(drift, 1e-3f) << "the pivot holds";
+    EXPECT_LT(tilt, 1e-3f) << "the axle stays on the pin";
+}
+
 TEST_F(JointTest, HingeLimitsHoldAgainstTheMotor) {
     // The callback stops the hinge only once past a limit, so it first
     // overshoots by at most one step at the speed it arrives with,
@@ -254,6 +274,29 @@ TEST_F(JointTest, BallConeLimitHoldsThirtyDegrees) {
     }
     EXPECT_NEAR(widest, cone, 1.0f * kPi / 180.0f) << "reaches the cone and stops there";
     EXPECT_NEAR(distance(pointOf(rod, 0, 0.5f, 0), Vec{}), 0.0f, 1e-3f);
+}
+
+TEST_F(JointTest, LightBobsOnDifferentStaticHooksKeepTheirArms) {
+    // Static bodies share the solver's immovable slot, yet each joint is
+    // held to its own hook. The bobs are small balls held 1 m from their
+    // centres, released level: the arm turns almost for free against the
+    // pull along it, which a stale effective mass would overshoot.
+    std::vector<NewtonBody*> bobs;
+    for (int k = 0; k < 3; ++k) {
+        float x = 4.0f * k;
+        NewtonBody* hook = makeStaticBox(0.2f, 0.2f, 0.2f, x, 5, 0);
+        NewtonBody* bob = makeSphere(0.1f, 1, x + 1, 5, 0);
+        NewtonBodySetAutoFreeze(bob, 0);
+        const float pivot[3] = {x, 5, 0};
+        NewtonConstraintCreateBall(world, pivot, bob, hook);
+        bobs.push_back(bob);
+    }
+    for (int i = 0; i < 120; ++i) {
+        step(1);
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_NEAR(distance(positionOf(bobs[k]), Vec{{4.0f * k, 5, 0}}), 1.0f, 1e-3f) << "bob " << k;
+        }
+    }
 }
 
 TEST_F(JointTest, TwentyLinkChainHangsTogetherAndComesToRest) {

@@ -155,6 +155,29 @@ TEST(ContactReportExample, TheLandingIsReportedOnceWithItsSpeed) {
     EXPECT_NEAR(run.at(120, 2).position[1], 1.0, 0.02);
 }
 
+// The figure leaves the platform (top y = 3, edge x = 0.5) and comes to
+// rest stairs lower; the sphere that the root bone places is at its hip,
+// and no joint ever opened by 1% of its bone.
+TEST(RagDollStairsExample, TheFigureTumblesDownTheStairsInOnePiece) {
+    RunResult run = runExample("ragdoll_stairs.dba", 360);
+    std::vector<std::string> seconds = linesStarting(run.results, "frame ");
+    ASSERT_EQ(seconds.size(), 6u) << run.results;
+    std::vector<std::string> end = linesStarting(run.results, "figure came down to x = ");
+    ASSERT_EQ(end.size(), 1u) << run.results;
+    float x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(end[0].c_str(), "figure came down to x = %f, y = %f", &x, &y), 2) << end[0];
+    EXPECT_GT(x, 1.5f) << "down at least a stair from the platform";
+    EXPECT_LT(y, 2.5f);
+    EXPECT_GT(y, 0.0f) << "above the ground";
+    EXPECT_NEAR(run.at(360, 30).position[0], x, 1e-3);
+    EXPECT_NEAR(run.at(360, 30).position[1], y, 1e-3);
+    // At rest: the hip stands where it stood a second before.
+    EXPECT_EQ(seconds[4].substr(seconds[4].find('(')), seconds[5].substr(seconds[5].find('(')));
+    std::vector<std::string> gap = linesStarting(run.results, "widest joint gap ");
+    ASSERT_EQ(gap.size(), 1u) << run.results;
+    EXPECT_LT(std::atof(gap[0].substr(17).c_str()), 1.0) << gap[0];
+}
+
 }  // namespace
 
 // The first run builds the bowl and saves it; the second loads it and the

@@ -10,6 +10,7 @@
 #include "core/math.h"
 #include "core/violation.h"
 #include "newton_api.h"
+#include "ragdoll/ragdoll.h"
 #include "world/world.h"
 
 namespace engine::api {
@@ -56,6 +57,18 @@ struct HandleTraits<Joint> {
     static constexpr HandleKind kind = HandleKind::Joint;
     static constexpr const char* noun = "joint";
     static HandleTable<Joint>& table(World& w) { return w.jointHandles; }
+};
+template <>
+struct HandleTraits<RagDoll> {
+    static constexpr HandleKind kind = HandleKind::RagDoll;
+    static constexpr const char* noun = "rag doll";
+    static HandleTable<RagDoll>& table(World& w) { return w.ragDollHandles; }
+};
+template <>
+struct HandleTraits<Bone> {
+    static constexpr HandleKind kind = HandleKind::Bone;
+    static constexpr const char* noun = "bone";
+    static HandleTable<Bone>& table(World& w) { return w.boneHandles; }
 };
 
 // Reports the refusal of handle h (null, foreign kind, dead) for an object

@@ -46,7 +46,14 @@ NewtonBody* NewtonCreateBody(const NewtonWorld* handle, const NewtonCollision* c
 void NewtonDestroyBody(const NewtonWorld* handle, const NewtonBody* bodyHandle) {
     World* world = resolveWorld(handle, __func__);
     if (!world) return;
-    if (Body* body = resolve<Body>(bodyHandle, __func__, world)) destroyBody(*world, *body);
+    Body* body = resolve<Body>(bodyHandle, __func__, world);
+    if (!body) return;
+    // Tearing a body out of a figure would leave its bone without one.
+    if (body->bone) {
+        reportViolation(__func__, "a rag-doll bone's body goes only with its rag doll");
+        return;
+    }
+    destroyBody(*world, *body);
 }
 
 void NewtonBodySetUserData(const NewtonBody* handle, void* userData) {

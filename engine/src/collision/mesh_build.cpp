@@ -61,11 +61,13 @@ uint64_t mixPoint(const GridPoint& p) {
     return mix(h ^ static_cast<uint32_t>(p.z));
 }
 
-// Edge e of triangle t as record 3 t + e, sorted by the hash of its
-// unordered end points; equal edges then sit side by side.
-struct EdgeKey {
-    uint64_t hash;
-    int32_t record;
+// Edge e of triangle t is record 3 t + e. A hash table (open addressing,
+// at most half full) gathers the records of each edge, found by the hash of
+// its unordered end points: the first two and how many there are.
+struct EdgeSlot {
+    int32_t first = -1;
+    int32_t second = -1;
+    int32_t count = 0;
 };
 
 // An edge shared by exactly two triangles wound the same way round is
@@ -81,10 +83,12 @@ bool markSharedEdges(TriangleMesh* mesh, Allocator* allocator) {
     }
     float inverseCell = 1.0f / (kWeldFraction * reach);
     Array<GridPoint> corners(allocator);
-    Array<EdgeKey> keys(allocator);
+    int size = 1;
+    while (size < 6 * n) size <<= 1;
+    Array<EdgeSlot> table(allocator);
     corners.resize(3 * n);
-    keys.resize(3 * n);
-    if (corners.size() != 3 * n || keys.size() != 3 * n) return false;
+    table.resize(size);
+    if (corners.size() != 3 * n || table.size() != size) return false;
     for (int t = 0; t < n; ++t) {
         for (int k = 0; k < 3; ++k) {
             const Vec3& v = mesh->triangles[t].vertices[k];
@@ -92,62 +96,52 @@ bool markSharedEdges(TriangleMesh* mesh, Allocator* allocator) {
                                   roundToGrid(v.z * inverseCell)};
         }
     }
-    for (int r = 0; r < 3 * n; ++r) {
-        const GridPoint& a = corners[r];
-        const GridPoint& b = corners[r - r % 3 + (r + 1) % 3];
-        keys[r] = {mixPoint(a) + mixPoint(b), r};
-    }
-    std::sort(keys.begin(), keys.end(), [](const EdgeKey& a, const EdgeKey& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.record < b.record;
-    });
     auto start = [&](int r) -> const GridPoint& { return corners[r]; };
     auto end = [&](int r) -> const GridPoint& { return corners[r - r % 3 + (r + 1) % 3]; };
     auto sameUnordered = [&](int r0, int r1) {
         return (samePoint(start(r0), start(r1)) && samePoint(end(r0), end(r1))) ||
                (samePoint(start(r0), end(r1)) && samePoint(end(r0), start(r1)));
     };
-    for (int i = 0; i < 3 * n;) {
-        int run = 1;
-        while (i + run < 3 * n && keys[i + run].hash == keys[i].hash) ++run;
-        // Within a run of equal hashes (nearly always one edge), an edge
-        // pairs with the one other record of the same end points.
-        for (int j = i; j < i + run; ++j) {
-            int r0 = keys[j].record, partner = -1, others = 0;
-            for (int k = i; k < i + run; ++k) {
-                if (k == j || !sameUnordered(r0, keys[k].record)) continue;
-                partner = keys[k].record;
-                ++others;
-            }
-            if (others != 1 || partner < r0) continue;
-            int t0 = r0 / 3, e0 = r0 % 3, t1 = partner / 3, e1 = partner % 3;
-            // The same edge run the other way round, by another triangle.
-            if (t0 == t1 || !samePoint(start(r0), end(partner)) || samePoint(start(r0), end(r0))) continue;
-            MeshTriangle& first = mesh->triangles[t0];
-            MeshTriangle& second = mesh->triangles[t1];
-            const Vec3& opposite = second.vertices[(e1 + 2) % 3];
-            float bend = dot(first.normal, opposite - first.vertices[e0]);
-            bool flat = dot(first.normal, second.normal) >= kFlatEdgeCosine;
-            if (flat || bend > 0.0f) {
-                first.activeEdges &= ~(1u << e0);
-                second.activeEdges &= ~(1u << e1);
-            }
+    for (int r = 0; r < 3 * n; ++r) {
+        uint64_t slot = (mixPoint(start(r)) + mixPoint(end(r))) & static_cast<uint64_t>(size - 1);
+        while (table[static_cast<int>(slot)].count > 0 && !sameUnordered(table[static_cast<int>(slot)].first, r)) {
+            slot = (slot + 1) & static_cast<uint64_t>(size - 1);
         }
-        i += run;
+        EdgeSlot& entry = table[static_cast<int>(slot)];
+        if (entry.count == 0) entry.first = r;
+        if (entry.count == 1) entry.second = r;
+        ++entry.count;
+    }
+    for (const EdgeSlot& entry : table) {
+        if (entry.count != 2) continue;
+        int r0 = entry.first, r1 = entry.second;
+        int t0 = r0 / 3, e0 = r0 % 3, t1 = r1 / 3, e1 = r1 % 3;
+        // The same edge run the other way round, by another triangle.
+        if (t0 == t1 || !samePoint(start(r0), end(r1)) || samePoint(start(r0), end(r0))) continue;
+        MeshTriangle& first = mesh->triangles[t0];
+        MeshTriangle& second = mesh->triangles[t1];
+        const Vec3& opposite = second.vertices[(e1 + 2) % 3];
+        float bend = dot(first.normal, opposite - first.vertices[e0]);
+        bool flat = dot(first.normal, second.normal) >= kFlatEdgeCosine;
+        if (flat || bend > 0.0f) {
+            first.activeEdges &= ~(1u << e0);
+            second.activeEdges &= ~(1u << e1);
+        }
     }
     return true;
 }
 
 // ---- Hierarchy -------------------------------------------------------------
 
-// Boxes of finite triangles: plain comparisons, no NaN rule (fmin and fmax
-// are calls, and merging boxes is most of the build).
-Aabb mergeBoxes(const Aabb& a, const Aabb& b) {
-    Aabb m;
-    for (int i = 0; i < 3; ++i) {
-        m.min[i] = a.min[i] < b.min[i] ? a.min[i] : b.min[i];
-        m.max[i] = a.max[i] > b.max[i] ? a.max[i] : b.max[i];
-    }
-    return m;
+// Boxes of finite triangles grown in place: plain comparisons, no NaN rule
+// (fmin and fmax are calls, and growing boxes is most of the build).
+inline void growBox(Aabb& box, const Vec3& low, const Vec3& high) {
+    box.min.x = low.x < box.min.x ? low.x : box.min.x;
+    box.min.y = low.y < box.min.y ? low.y : box.min.y;
+    box.min.z = low.z < box.min.z ? low.z : box.min.z;
+    box.max.x = high.x > box.max.x ? high.x : box.max.x;
+    box.max.y = high.y > box.max.y ? high.y : box.max.y;
+    box.max.z = high.z > box.max.z ? high.z : box.max.z;
 }
 
 struct BuildItem {
@@ -186,7 +180,11 @@ struct HierarchyBuilder {
         };
         for (int i = begin; i < end; ++i) {
             int b = binOf(items[i]);
-            boxes[b] = counts[b] == 0 ? items[i].box : mergeBoxes(boxes[b], items[i].box);
+            if (counts[b] == 0) {
+                boxes[b] = items[i].box;
+            } else {
+                growBox(boxes[b], items[i].box.min, items[i].box.max);
+            }
             ++counts[b];
         }
         // Cost of splitting after bin s: area(left) * count(left) + area(right) * count(right).
@@ -195,7 +193,11 @@ struct HierarchyBuilder {
         int rightCount = 0;
         for (int b = kBins - 1; b > 0; --b) {
             if (counts[b] > 0) {
-                right = rightCount == 0 ? boxes[b] : mergeBoxes(right, boxes[b]);
+                if (rightCount == 0) {
+                    right = boxes[b];
+                } else {
+                    growBox(right, boxes[b].min, boxes[b].max);
+                }
                 rightCount += counts[b];
             }
             rightCost[b] = rightCount > 0 ? halfArea(right) * static_cast<float>(rightCount) : 0.0f;
@@ -205,7 +207,11 @@ struct HierarchyBuilder {
         float bestCost = 0.0f;
         for (int b = 0; b + 1 < kBins; ++b) {
             if (counts[b] > 0) {
-                left = leftCount == 0 ? boxes[b] : mergeBoxes(left, boxes[b]);
+                if (leftCount == 0) {
+                    left = boxes[b];
+                } else {
+                    growBox(left, boxes[b].min, boxes[b].max);
+                }
                 leftCount += counts[b];
             }
             if (leftCount == 0 || leftCount == end - begin) continue;
@@ -229,8 +235,8 @@ struct HierarchyBuilder {
         Aabb box = items[begin].box;
         Aabb centres{items[begin].centre, items[begin].centre};
         for (int i = begin + 1; i < end; ++i) {
-            box = mergeBoxes(box, items[i].box);
-            centres = mergeBoxes(centres, Aabb{items[i].centre, items[i].centre});
+            growBox(box, items[i].box.min, items[i].box.max);
+            growBox(centres, items[i].centre, items[i].centre);
         }
         (*nodes)[index].box = box;
         if (end - begin <= kBvhLeafTriangles) {

@@ -1,6 +1,7 @@
 #include "collision/mesh_serialize.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "core/settings.h"
@@ -13,16 +14,6 @@ constexpr uint32_t kMagic = 0x545A574Bu;  // "KWZT" in file order
 constexpr int kHeaderWords = 6;
 constexpr int kTriangleWords = 14;
 constexpr int kNodeWords = 8;
-
-uint32_t getWord(const unsigned char* at);
-
-// FNV-1a over 32-bit little-endian words with a 64-bit state, folded to 32
-// bits; size is a multiple of 4.
-uint32_t checksum(const unsigned char* bytes, int size) {
-    uint64_t hash = 14695981039346656037ull;
-    for (int i = 0; i + 4 <= size; i += 4) hash = (hash ^ getWord(bytes + i)) * 1099511628211ull;
-    return static_cast<uint32_t>(hash ^ (hash >> 32));
-}
 
 void putWord(unsigned char* at, uint32_t word) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(word >> (8 * i));
@@ -39,12 +30,6 @@ uint32_t floatWord(float f) {
     return w;
 }
 
-float wordFloat(uint32_t w) {
-    float f;
-    std::memcpy(&f, &w, sizeof f);
-    return f;
-}
-
 // Body words go out through a chunk buffer; each full chunk leaves with its
 // checksum.
 struct ChunkWriter {
@@ -55,7 +40,7 @@ struct ChunkWriter {
 
     void flush() {
         if (used == 0) return;
-        putWord(buffer + used, checksum(buffer, used));
+        putWord(buffer + used, meshChecksum(buffer, used));
         write(handle, buffer, used + 4);
         used = 0;
     }
@@ -71,58 +56,59 @@ struct ChunkWriter {
     }
 };
 
-// Body words come in chunk by chunk, each checked before any word of it is
-// used. remaining counts the body bytes still to come.
-struct ChunkReader {
-    MeshReadFunction read;
-    void* handle;
-    unsigned char* buffer;
-    long long remaining;
-    int size = 0;
-    int at = 0;
+// The body's records are the structs' own layout in little-endian words
+// (every target of the engine is little-endian x86), so a checked body is
+// copied as it stands and then checked field by field.
+static_assert(sizeof(MeshTriangle) == 4 * kTriangleWords, "a triangle record is its struct");
+static_assert(sizeof(BvhNode) == 4 * kNodeWords, "a node record is its struct");
 
-    bool word(uint32_t* w) {
-        if (at == size) {
-            if (remaining <= 0) return false;
-            size = remaining < kMeshChunkBytes ? static_cast<int>(remaining) : kMeshChunkBytes;
-            remaining -= size;
-            std::memset(buffer, 0, static_cast<size_t>(size) + 4);
-            read(handle, buffer, size + 4);
-            if (getWord(buffer + size) != checksum(buffer, size)) return false;
-            at = 0;
-        }
-        *w = getWord(buffer + at);
-        at += 4;
-        return true;
-    }
-    bool real(float* f) {
-        uint32_t w;
-        if (!word(&w)) return false;
-        *f = wordFloat(w);
-        return std::isfinite(*f);
-    }
-    bool vec(Vec3* v) { return real(&v->x) && real(&v->y) && real(&v->z); }
-};
+bool finiteVec(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-bool readTriangle(ChunkReader& in, MeshTriangle* t) {
-    uint32_t attribute, edges;
-    if (!in.vec(&t->vertices[0]) || !in.vec(&t->vertices[1]) || !in.vec(&t->vertices[2]) || !in.vec(&t->normal) ||
-        !in.word(&attribute) || !in.word(&edges)) {
-        return false;
-    }
-    t->attribute = static_cast<int32_t>(attribute);
-    t->activeEdges = edges;
-    return edges <= kAllEdgesActive && std::fabs(lengthSquared(t->normal) - 1.0f) < 1.0e-3f;
+bool validTriangle(const MeshTriangle& t) {
+    return finiteVec(t.vertices[0]) && finiteVec(t.vertices[1]) && finiteVec(t.vertices[2]) && finiteVec(t.normal) &&
+           t.activeEdges <= kAllEdgesActive && std::fabs(lengthSquared(t.normal) - 1.0f) < 1.0e-3f;
 }
 
-bool readNode(ChunkReader& in, BvhNode* n, int triangleCount) {
-    uint32_t first, count;
-    if (!in.vec(&n->box.min) || !in.vec(&n->box.max) || !in.word(&first) || !in.word(&count)) return false;
-    n->first = static_cast<int32_t>(first);
-    n->count = static_cast<int32_t>(count);
-    if (!(n->box.min.x <= n->box.max.x && n->box.min.y <= n->box.max.y && n->box.min.z <= n->box.max.z)) return false;
-    if (n->count == 0) return true;
-    return n->count > 0 && n->count <= kBvhLeafTriangles && n->first >= 0 && n->first <= triangleCount - n->count;
+bool validNode(const BvhNode& n, int triangleCount) {
+    if (!finiteVec(n.box.min) || !finiteVec(n.box.max)) return false;
+    if (!(n.box.min.x <= n.box.max.x && n.box.min.y <= n.box.max.y && n.box.min.z <= n.box.max.z)) return false;
+    if (n.count == 0) return true;
+    return n.count > 0 && n.count <= kBvhLeafTriangles && n.first >= 0 && n.first <= triangleCount - n.count;
+}
+
+// Copies bytes [from, from + size) of a region of records (the triangle or
+// node section of the body) into the array, grown to hold every record the
+// bytes reach: memory grows with checked bytes only.
+template <class T>
+bool copyRecords(Array<T>* records, long long from, const unsigned char* bytes, int size) {
+    if (size <= 0) return true;
+    int reach = static_cast<int>((from + size + static_cast<long long>(sizeof(T)) - 1) / static_cast<long long>(sizeof(T)));
+    if (records->size() < reach) records->resize(reach);
+    if (records->size() < reach) return false;
+    std::memcpy(reinterpret_cast<unsigned char*>(records->data()) + from, bytes, static_cast<size_t>(size));
+    return true;
+}
+
+// Reads the body chunk by chunk, each chunk checked before its bytes are
+// used and before the next is asked for, into the triangles and the nodes.
+bool readBody(MeshReadFunction read, void* handle, long long triangleBytes, long long nodeBytes, TriangleMesh* mesh) {
+    unsigned char* buffer = static_cast<unsigned char*>(mesh->allocator->alloc(kMeshChunkBytes + 4));
+    if (buffer == nullptr) return false;
+    bool ok = true;
+    for (long long at = 0; ok && at < triangleBytes + nodeBytes;) {
+        long long left = triangleBytes + nodeBytes - at;
+        int chunk = left < kMeshChunkBytes ? static_cast<int>(left) : kMeshChunkBytes;
+        std::memset(buffer, 0, static_cast<size_t>(chunk) + 4);
+        read(handle, buffer, chunk + 4);
+        ok = getWord(buffer + chunk) == meshChecksum(buffer, chunk);
+        // The part of the chunk before the node section, then the rest.
+        int inTriangles = at < triangleBytes ? static_cast<int>(std::min<long long>(chunk, triangleBytes - at)) : 0;
+        ok = ok && copyRecords(&mesh->triangles, at, buffer, inTriangles);
+        ok = ok && copyRecords(&mesh->nodes, at + inTriangles - triangleBytes, buffer + inTriangles, chunk - inTriangles);
+        at += chunk;
+    }
+    mesh->allocator->free(buffer, kMeshChunkBytes + 4);
+    return ok;
 }
 
 // The nodes form one tree in depth-first order: every inner node's children
@@ -155,6 +141,24 @@ bool isTree(const TriangleMesh& mesh) {
 
 }  // namespace
 
+uint32_t meshChecksum(const unsigned char* bytes, int size) {
+    constexpr uint64_t kOffset = 14695981039346656037ull, kPrime = 1099511628211ull;
+    // Four lanes of 64-bit words side by side, then the lanes and the tail.
+    uint64_t lanes[4] = {kOffset, kOffset ^ 1u, kOffset ^ 2u, kOffset ^ 3u};
+    int i = 0;
+    for (; i + 32 <= size; i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i + 8 * k, sizeof word);
+            lanes[k] = (lanes[k] ^ word) * kPrime;
+        }
+    }
+    uint64_t hash = kOffset;
+    for (uint64_t lane : lanes) hash = (hash ^ lane) * kPrime;
+    for (; i + 4 <= size; i += 4) hash = (hash ^ getWord(bytes + i)) * kPrime;
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
 bool writeMesh(const TriangleMesh& mesh, MeshWriteFunction write, void* handle) {
     if (!mesh.built || write == nullptr) return false;
     unsigned char* buffer = static_cast<unsigned char*>(mesh.allocator->alloc(kMeshChunkBytes + 4));
@@ -164,7 +168,7 @@ bool writeMesh(const TriangleMesh& mesh, MeshWriteFunction write, void* handle) 
                                               static_cast<uint32_t>(mesh.nodes.size()),
                                               static_cast<uint32_t>(mesh.droppedFaces)};
     for (int i = 0; i < kHeaderWords - 1; ++i) putWord(header + 4 * i, words[i]);
-    putWord(header + 4 * (kHeaderWords - 1), checksum(header, 4 * (kHeaderWords - 1)));
+    putWord(header + 4 * (kHeaderWords - 1), meshChecksum(header, 4 * (kHeaderWords - 1)));
     write(handle, header, sizeof header);
 
     ChunkWriter out{write, handle, buffer};
@@ -192,32 +196,18 @@ bool readMesh(TriangleMesh* mesh, MeshReadFunction read, void* handle) {
     read(handle, header, sizeof header);
     uint32_t triangles = getWord(header + 8), nodes = getWord(header + 12), dropped = getWord(header + 16);
     if (getWord(header) != kMagic || getWord(header + 4) != kMeshFormatVersion ||
-        getWord(header + 20) != checksum(header, 20)) {
+        getWord(header + 20) != meshChecksum(header, 20)) {
         return false;
     }
     if (triangles > static_cast<uint32_t>(kMaxMeshTriangles) || dropped > 0x7FFFFFFFu) return false;
     if (triangles == 0 ? nodes != 0 : (nodes == 0 || nodes > 2 * triangles - 1)) return false;
 
-    unsigned char* buffer = static_cast<unsigned char*>(mesh->allocator->alloc(kMeshChunkBytes + 4));
-    if (buffer == nullptr) return false;
-    long long body = 4LL * (kTriangleWords * static_cast<long long>(triangles) + kNodeWords * static_cast<long long>(nodes));
-    ChunkReader in{read, handle, buffer, body};
-    bool ok = true;
-    for (uint32_t i = 0; ok && i < triangles; ++i) {
-        MeshTriangle t;
-        ok = readTriangle(in, &t);
-        int before = mesh->triangles.size();
-        if (ok) mesh->triangles.push_back(t);
-        ok = ok && mesh->triangles.size() > before;
-    }
-    for (uint32_t i = 0; ok && i < nodes; ++i) {
-        BvhNode n;
-        ok = readNode(in, &n, static_cast<int>(triangles));
-        int before = mesh->nodes.size();
-        if (ok) mesh->nodes.push_back(n);
-        ok = ok && mesh->nodes.size() > before;
-    }
-    mesh->allocator->free(buffer, kMeshChunkBytes + 4);
+    long long size = 4LL * (kTriangleWords * static_cast<long long>(triangles) + kNodeWords * static_cast<long long>(nodes));
+    long long triangleBytes = static_cast<long long>(sizeof(MeshTriangle)) * triangles;
+    bool ok = readBody(read, handle, triangleBytes, size - triangleBytes, mesh) &&
+              mesh->triangles.size() == static_cast<int>(triangles) && mesh->nodes.size() == static_cast<int>(nodes);
+    for (int i = 0; ok && i < mesh->triangles.size(); ++i) ok = validTriangle(mesh->triangles[i]);
+    for (int i = 0; ok && i < mesh->nodes.size(); ++i) ok = validNode(mesh->nodes[i], static_cast<int>(triangles));
     if (!ok || !isTree(*mesh)) {
         beginMeshBuild(mesh);
         return false;

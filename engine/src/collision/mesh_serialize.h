@@ -6,8 +6,7 @@
 // then the body (per triangle: nine vertex floats, three normal floats, the
 // attribute and the active-edge bits; per node: six box floats, first and
 // count) cut into chunks of kMeshChunkBytes (the last one shorter), each
-// followed by its checksum (FNV-1a over the 32-bit words, 64-bit state
-// folded to 32 bits).
+// followed by its checksum (meshChecksum).
 #pragma once
 
 #include "collision/triangle_mesh.h"
@@ -22,6 +21,10 @@ constexpr int kMeshChunkBytes = 65536;
 // as a checksum mismatch.
 using MeshWriteFunction = void (*)(void* handle, const void* bytes, int size);
 using MeshReadFunction = void (*)(void* handle, void* buffer, int size);
+
+// FNV-1a style over little-endian words: four lanes of 64-bit words, then
+// the 32-bit words left, folded to 32 bits. size is a multiple of 4.
+uint32_t meshChecksum(const unsigned char* bytes, int size);
 
 // False (and nothing written) when the mesh is not built or memory ran out.
 bool writeMesh(const TriangleMesh& mesh, MeshWriteFunction write, void* handle);

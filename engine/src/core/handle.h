@@ -16,7 +16,8 @@
 
 namespace engine {
 
-enum class HandleKind : uint32_t { None = 0, World = 1, Body = 2, Collision = 3, Material = 4, Contact = 5, Joint = 6 };
+enum class HandleKind : uint32_t { None = 0, World = 1, Body = 2, Collision = 3, Material = 4, Contact = 5, Joint = 6,
+                                RagDoll = 7, Bone = 8 };
 
 constexpr int kMaxWorlds = 8;
 constexpr int kMaxHandleIndex = 0xFFFF;

@@ -35,8 +35,13 @@ inline Vec3 cross(const Vec3& a, const Vec3& b) {
 inline Vec3 mul(const Vec3& a, const Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 inline float lengthSquared(const Vec3& a) { return dot(a, a); }
 inline float length(const Vec3& a) { return std::sqrt(dot(a, a)); }
-inline Vec3 minVec(const Vec3& a, const Vec3& b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)}; }
-inline Vec3 maxVec(const Vec3& a, const Vec3& b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)}; }
+// The smaller and larger of two floats as std::fmin and std::fmax give them
+// (a NaN yields the other value), written out so that they inline: the
+// broadphase merges boxes with them in its inner loops.
+inline float minOf(float a, float b) { return b != b ? a : (a < b ? a : b); }
+inline float maxOf(float a, float b) { return b != b ? a : (a > b ? a : b); }
+inline Vec3 minVec(const Vec3& a, const Vec3& b) { return {minOf(a.x, b.x), minOf(a.y, b.y), minOf(a.z, b.z)}; }
+inline Vec3 maxVec(const Vec3& a, const Vec3& b) { return {maxOf(a.x, b.x), maxOf(a.y, b.y), maxOf(a.z, b.z)}; }
 inline Vec3 absVec(const Vec3& a) { return {std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)}; }
 inline bool isFinite(const Vec3& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 inline float maxComponent(const Vec3& a) { return std::fmax(a.x, std::fmax(a.y, a.z)); }

@@ -133,6 +133,12 @@ constexpr float kContactCorrectionRate = 10.0f;
 // rows, which may only push, correct what they overshoot at
 // kJointCorrectionRate (1/s); the relax passes take that speed out again.
 constexpr float kJointCorrectionRate = 20.0f;
+// Rag-doll joints are also closed at the position level after each
+// sub-step's solve: passes over a figure's joints, and the gap (metres)
+// and the angle past a limit (radians, half a degree) left to the solver.
+constexpr int kRagDollProjectionPasses = 10;
+constexpr float kRagDollProjectionSlop = 1.0e-4f;
+constexpr float kRagDollProjectionAngularSlop = 0.0087f;
 
 // Contacts closing slower than this (m/s) do not bounce, so resting bodies
 // do not hop on their own weight.

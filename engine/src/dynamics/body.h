@@ -16,6 +16,7 @@ namespace engine {
 struct World;
 struct Shape;
 struct ContactEdge;
+struct Bone;
 struct JointEdge;
 
 using BodyDestructorCallback = void (*)(const NewtonBody*);
@@ -86,6 +87,7 @@ struct Body {
     Vec3 restStartVelocity;         // at the start of the first update at
     Vec3 restStartOmega;            // rest: a slow drift adds up over them
 
+    Bone* bone = nullptr;  // the rag-doll bone whose body this is, or null
     ContactEdge* contacts = nullptr;
     JointEdge* joints = nullptr;
     int solverIndex = 0;  // 0: the shared static body of the solver

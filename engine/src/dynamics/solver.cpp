@@ -11,9 +11,11 @@ namespace {
 constexpr float kMinRowMass = 1.0e-12f;
 constexpr float kTwoPi = 6.2831853f;
 // A block's effective mass is taken again once a body of it has turned
-// this far (radians) since: its rows turn with the bodies, and a mass of
-// other axes would overshoot.
-constexpr float kBlockTurn = 0.2f;
+// kBlockTurn (radians) divided by the spread of the mass matrix's diagonal
+// since: its rows turn with the bodies, and the mass of other axes would
+// overshoot, the more so the more the axes differ (a small ball held far
+// from its centre turns its arm almost for free).
+constexpr float kBlockTurn = 0.1f;
 
 float clampImpulse(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 
@@ -153,6 +155,12 @@ bool Solver::computeBlockMass(RowBlock& block) const {
         }
     }
     block.inverseMass = inverse(k);
+    float largest = 0.0f, smallest = kUnbounded;
+    for (int i = 0; i < block.size; ++i) {
+        largest = std::fmax(largest, k.column(i)[i]);
+        smallest = std::fmin(smallest, k.column(i)[i]);
+    }
+    block.turnLimit = smallest > 0.0f ? kBlockTurn * smallest / largest : 0.0f;
     return determinant(block.inverseMass) != 0.0f;
 }
 
@@ -164,7 +172,7 @@ int Solver::addBlock(int first, int size) {
         if (row.hertz != rows_[first].hertz || row.projected != rows_[first].projected) return -1;
     }
     RowBlock block{first, size, Mat33::zero(), bodies_[rows_[first].bodyA].deltaRotation,
-                   bodies_[rows_[first].bodyB].deltaRotation};
+                   bodies_[rows_[first].bodyB].deltaRotation, 0.0f};
     if (!computeBlockMass(block)) return -1;
     int index = blocks_.size();
     blocks_.push_back(block);
@@ -178,8 +186,8 @@ void Solver::refreshBlock(int index) {
     const SolverRow& row = rows_[block.first];
     const Vec3& turnA = bodies_[row.bodyA].deltaRotation;
     const Vec3& turnB = bodies_[row.bodyB].deltaRotation;
-    if (lengthSquared(turnA - block.turnA) < kBlockTurn * kBlockTurn &&
-        lengthSquared(turnB - block.turnB) < kBlockTurn * kBlockTurn) {
+    const float limit2 = block.turnLimit * block.turnLimit;
+    if (lengthSquared(turnA - block.turnA) < limit2 && lengthSquared(turnB - block.turnB) < limit2) {
         return;
     }
     RowBlock turned = block;
@@ -187,6 +195,28 @@ void Solver::refreshBlock(int index) {
     turned.turnA = turnA;
     turned.turnB = turnB;
     block = turned;
+}
+
+void Solver::refreshPointRows(int first, const Vec3& armA, const Vec3& armB, const Vec3& separation) {
+    const int bodyA = rows_[first].bodyA, bodyB = rows_[first].bodyB;
+    const SolverBody& a = bodies_[bodyA];
+    const SolverBody& b = bodies_[bodyB];
+    const Mat33& inertiaA = motions_[bodyA].invInertia;
+    const Mat33& inertiaB = motions_[bodyB].invInertia;
+    // Along axis e: angularA = -armA x e, angularB = armB x e, the columns
+    // of -[armA]x and [armB]x.
+    const Mat33 crossA = skew(armA);
+    const Mat33 crossB = skew(armB);
+    const Vec3 apart = b.deltaPosition - a.deltaPosition;
+    for (int k = 0; k < 3; ++k) {
+        SolverRow& row = rows_[first + k];
+        row.angularA = -crossA.column(k);
+        row.angularB = crossB.column(k);
+        row.angularMassA = inertiaA * row.angularA;
+        row.angularMassB = inertiaB * row.angularB;
+        row.positionError = separation[k] - apart[k] - dot(row.angularA, a.deltaRotation) -
+                            dot(row.angularB, b.deltaRotation);
+    }
 }
 
 void Solver::refreshRow(int i, const SolverRow& geometry) {

@@ -86,6 +86,10 @@ public:
     // Takes a rebuilt Jacobian for row i, and its position error measured
     // now (kept as the error at the start of the step, as the solve reads it).
     void refreshRow(int i, const SolverRow& geometry);
+    // refreshRow for the three rows from first that hold a point along the
+    // world axes: the arms from each body's centre to its pivot, and the
+    // separation of the pivots (B's less A's) measured now.
+    void refreshPointRows(int first, const Vec3& armA, const Vec3& armB, const Vec3& separation);
     // Rows [first, first + size) (2 or 3, bilateral, one pair of bodies,
     // one softness) are solved together through their 3x3 effective mass:
     // a point held by three rows is then exact in one pass however the
@@ -105,6 +109,7 @@ public:
     void solve(float dt, const SolverSettings& settings);
 
     const SolverBody& body(int i) const { return bodies_[i]; }
+    int bodyCount() const { return bodies_.size(); }
     SolverRow& row(int i) { return rows_[i]; }
     const SolverRow& row(int i) const { return rows_[i]; }
     int rowCount() const { return rows_.size(); }
@@ -129,6 +134,7 @@ private:
         int size;
         Mat33 inverseMass;
         Vec3 turnA, turnB;  // the bodies' rotation when the mass was taken
+        float turnLimit;    // how far they may turn before it is taken again
     };
     bool computeBlockMass(RowBlock& block) const;
     void solveBlock(const RowBlock& block, float invH, float maxPushSpeed, bool useBias);

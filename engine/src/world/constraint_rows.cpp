@@ -23,21 +23,14 @@ int fixedRowCount(JointKind kind) {
 
 // A body's placement in the solve, taken once per solver sub-step however
 // many joints it has.
-const JointPose& solvePose(StepContext& step, const Solver& solver, Body* body) {
-    static const JointPose world;
-    if (!body) return world;
-    int i = body->solverIndex;
-    if (step.poseStamp.size() <= i) {
-        step.poseStamp.resize(i + 1);
-        step.poses.resize(i + 1);
-        // Out of memory: the pose is taken each time instead.
-        if (step.poseStamp.size() <= i) {
-            step.poses.clear();
-            step.poseStamp.clear();
-            step.fallbackPose = poseInSolve(body, solver);
-            return step.fallbackPose;
-        }
-        step.poseStamp[i] = 0;
+// Bodies that do not move in the solve (the world, static and frozen
+// bodies, all solver index 0), and every body should the cache be missing,
+// are placed in own.
+const JointPose& solvePose(StepContext& step, const Solver& solver, Body* body, JointPose& own) {
+    int i = body ? body->solverIndex : 0;
+    if (i == 0 || i >= step.poses.size()) {
+        own = poseInSolve(body, solver);
+        return own;
     }
     if (step.poseStamp[i] != step.poseSerial) {
         step.poses[i] = poseInSolve(body, solver);
@@ -46,14 +39,43 @@ const JointPose& solvePose(StepContext& step, const Solver& solver, Body* body) 
     return step.poses[i];
 }
 
+// A ball joint without limit rows is its point block alone: rebuilt straight
+// from the two pivots.
+bool isPlainBall(const JointRowRange& range) {
+    return range.joint->kind == JointKind::Ball && range.count == 3 && range.blocks[0] >= 0;
+}
+
+void refreshPlainBall(const JointRowRange& range, const JointPose& child, const JointPose& parent, Solver& solver) {
+    const Joint& joint = *range.joint;
+    Vec3 armChild = child.rotation * joint.pivotChild;
+    Vec3 armParent = parent.rotation * joint.pivotParent;
+    Vec3 separation = child.position + armChild - (parent.position + armParent);
+    solver.refreshPointRows(range.rowIndex[0], armParent, armChild, separation);
+    solver.refreshBlock(range.blocks[0]);
+}
+
 void refreshJointRows(void* context, Solver& solver) {
     StepContext& step = *static_cast<StepContext*>(context);
     ++step.poseSerial;
+    // Sized once, so that the poses handed out stay where they are.
+    if (step.poses.size() < solver.bodyCount()) {
+        step.poses.resize(solver.bodyCount());
+        step.poseStamp.resize(solver.bodyCount());
+        if (step.poses.size() != step.poseStamp.size()) step.poses.clear();
+        for (uint32_t& stamp : step.poseStamp) stamp = 0;
+    }
     JointRowSet& set = step.rowSet;
+    JointPose ownChild, ownParent;
     for (JointRowRange& range : step.jointRows) {
+        const JointPose& child = solvePose(step, solver, range.joint->child, ownChild);
+        const JointPose& parent = solvePose(step, solver, range.joint->parent, ownParent);
+        if (isPlainBall(range)) {
+            refreshPlainBall(range, child, parent, solver);
+            continue;
+        }
         set.joint = range.joint;
-        set.child = solvePose(step, solver, range.joint->child);
-        set.parent = solvePose(step, solver, range.joint->parent);
+        set.child = child;
+        set.parent = parent;
         buildJointRows(set, range.choice, true, step.dt);
         for (int k = 0; k < set.count && k < range.count; ++k) {
             if (range.rowIndex[k] >= 0) solver.refreshRow(range.rowIndex[k], set.rows[k]);

@@ -5,6 +5,7 @@
 #include "core/handle.h"
 #include "core/settings.h"
 #include "core/violation.h"
+#include "ragdoll/ragdoll.h"
 #include "world/constraint_rows.h"
 #include "world/contact_callbacks.h"
 #include "world/sleep.h"
@@ -110,6 +111,7 @@ void subStep(World& world, StepContext& step) {
     collectSimulated(world, simulated);
     solve(world, step);
     integratePositions(world, simulated);
+    projectRagDollJoints(world);
     checkWorldBounds(world, simulated);
     checkRest(world, simulated, dt);
     flushRemovals(world);
@@ -141,10 +143,14 @@ void updateWorld(World& world, float timestep) {
 
     for (int i = 0; i < world.bodies.size(); ++i) {
         Body* body = world.bodies[i];
-        if (!body->movedInUpdate || body->destroyed || !body->transformCallback) continue;
-        float matrix[16];
-        toApiMatrix(body->transform(), matrix);
-        body->transformCallback(toApi<const NewtonBody>(body->handle), matrix);
+        if (!body->movedInUpdate || body->destroyed) continue;
+        if (body->transformCallback) {
+            float matrix[16];
+            toApiMatrix(body->transform(), matrix);
+            body->transformCallback(toApi<const NewtonBody>(body->handle), matrix);
+        }
+        // A bone's figure hears of it too, after the body's own callback.
+        if (body->bone) reportBoneMoved(*body->bone);
     }
     --world.deferRemovals;
     flushRemovals(world);

@@ -3,6 +3,8 @@
 // keeps one between updates only so that its arrays keep their capacity.
 #pragma once
 
+#include <cstdint>
+
 #include "core/memory.h"
 #include "joints/joint_rows.h"
 #include "world/contact_rows.h"
@@ -40,9 +42,8 @@ struct StepContext {
     // solve by solver index, valid where poseStamp equals poseSerial.
     JointRowSet rowSet;
     Array<JointPose> poses;
-    Array<int> poseStamp;
-    int poseSerial = 0;
-    JointPose fallbackPose;
+    Array<uint32_t> poseStamp;
+    uint32_t poseSerial = 0;
 };
 
 }  // namespace engine

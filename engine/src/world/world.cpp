@@ -1,6 +1,7 @@
 #include "world/world.h"
 
 #include "core/settings.h"
+#include "ragdoll/ragdoll.h"
 #include "world/joints.h"
 #include "world/sleep.h"
 
@@ -22,6 +23,8 @@ World::World(const Allocator& allocator_, int slot_, uint32_t handle_)
       bodyHandles(&allocator, HandleKind::Body, slot_),
       collisionHandles(&allocator, HandleKind::Collision, slot_),
       jointHandles(&allocator, HandleKind::Joint, slot_),
+      ragDollHandles(&allocator, HandleKind::RagDoll, slot_),
+      boneHandles(&allocator, HandleKind::Bone, slot_),
       bodyPool(&allocator),
       collisionPool(&allocator),
       jointPool(&allocator),
@@ -30,6 +33,7 @@ World::World(const Allocator& allocator_, int slot_, uint32_t handle_)
       liveCollisions(&allocator),
       joints(&allocator),
       pendingJointRemoval(&allocator),
+      ragDolls(&allocator),
       broadPhase(&allocator),
       contacts(&allocator),
       materials(&allocator),
@@ -77,6 +81,9 @@ void destroyWorld(World* world) {
     world->dying = true;
     // Joints end first and quietly: their owners are ending with the world.
     freeAllJoints(*world);
+    // Rag dolls end with the world: their bones' bodies become plain bodies
+    // that go with all the others.
+    freeRagDolls(*world);
     destroyAllBodies(*world);
     gWorlds[world->slot] = nullptr;
     Allocator allocator = world->allocator;
@@ -214,7 +221,9 @@ void destroyAllBodies(World& world) {
     // Destructor callbacks may destroy other bodies: the array must stay
     // intact while it is walked.
     ++world.deferRemovals;
-    for (int i = 0; i < world.bodies.size(); ++i) destroyBody(world, *world.bodies[i]);
+    for (int i = 0; i < world.bodies.size(); ++i) {
+        if (!world.bodies[i]->bone) destroyBody(world, *world.bodies[i]);
+    }
     --world.deferRemovals;
     if (world.deferRemovals == 0) flushRemovals(world);
 }

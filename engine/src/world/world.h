@@ -21,6 +21,9 @@ struct NewtonBody;
 
 namespace engine {
 
+struct RagDoll;
+struct Bone;
+
 using LeaveWorldCallback = void (*)(const NewtonBody*);
 
 // A shape as the API sees it. The entry holds one reference on the shape
@@ -61,6 +64,8 @@ struct World {
     HandleTable<Body> bodyHandles;
     HandleTable<CollisionEntry> collisionHandles;
     HandleTable<Joint> jointHandles;
+    HandleTable<RagDoll> ragDollHandles;
+    HandleTable<Bone> boneHandles;
     Pool<Body> bodyPool;
     Pool<CollisionEntry> collisionPool;
     Pool<Joint> jointPool;
@@ -69,6 +74,7 @@ struct World {
     Array<CollisionEntry*> liveCollisions;
     Array<Joint*> joints;               // in creation order, except for removals
     Array<Joint*> pendingJointRemoval;  // destroyed while removals were deferred
+    Array<RagDoll*> ragDolls;
     uint32_t nextBodySerial = 1;
 
     BroadPhase broadPhase;
@@ -108,6 +114,7 @@ Body* createBody(World& world, CollisionEntry& collision);
 // destructor callback, kills the handle and frees the body (later,
 // while removals are deferred: loops over bodies and contacts stay valid).
 void destroyBody(World& world, Body& body);
+// Every body but the rag-doll bones' bodies, which go with their figures.
 void destroyAllBodies(World& world);
 // Frees the bodies destroyed while removals were deferred.
 void flushRemovals(World& world);

@@ -114,14 +114,8 @@ TEST_F(MeshSerializeTest, EmptyMeshRoundTrips) {
 // Rewrites a header word and its checksum, as a crafted file would.
 void setHeaderWord(Bytes* bytes, int word, uint32_t value) {
     std::memcpy(bytes->data() + 4 * word, &value, 4);
-    uint64_t hash = 14695981039346656037ull;
-    for (int i = 0; i < 20; i += 4) {
-        uint32_t w;
-        std::memcpy(&w, bytes->data() + i, 4);
-        hash = (hash ^ w) * 1099511628211ull;
-    }
-    uint32_t folded = static_cast<uint32_t>(hash ^ (hash >> 32));
-    std::memcpy(bytes->data() + 20, &folded, 4);
+    uint32_t hash = meshChecksum(bytes->data(), 20);
+    std::memcpy(bytes->data() + 20, &hash, 4);
 }
 
 TEST_F(MeshSerializeTest, StreamsItDidNotWriteAreRefused) {

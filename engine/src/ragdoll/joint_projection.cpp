@@ -1,0 +1,110 @@
+// After each sub-step's solve the figures' joints are put back together at
+// the position level (non-linear Gauss-Seidel, as Box2D and Jolt do for
+// joints after the velocity solve): the joint points are pulled together and
+// a cone or twist beyond its limit is turned back to it, so a hard landing
+// that the velocity iterations could not fully propagate along a limb leaves
+// nothing for the next step to inherit. Only errors beyond a slop are
+// projected, and only back to the slop: smaller ones are the velocity
+// rows' to settle, so a limb pressed by a contact against its limit is not
+// pushed back into the contact at every sub-step. Only placements change,
+// never velocities, so the projection adds no energy.
+#include "ragdoll/ragdoll.h"
+
+#include "collision/shape.h"
+#include "core/settings.h"
+#include "core/trig.h"
+#include "joints/joint.h"
+#include "world/world.h"
+
+namespace engine {
+
+namespace {
+
+struct Mobility {
+    float invMass = 0.0f;
+    Mat33 invInertia = Mat33::zero();
+};
+
+Mobility mobilityOf(const Body& body) {
+    if (!body.isSimulated()) return Mobility{};
+    return Mobility{body.invMass, body.invInertiaWorld};
+}
+
+// Moves both bodies so that the child's pivot meets the parent's, sharing
+// the correction by their masses and inertias.
+void closeJoint(const Joint& joint) {
+    Body& child = *joint.child;
+    Body& parent = *joint.parent;
+    Vec3 childPivot = apply(child.transform(), joint.pivotChild);
+    Vec3 parentPivot = apply(parent.transform(), joint.pivotParent);
+    Vec3 gap = parentPivot - childPivot;
+    if (lengthSquared(gap) < kRagDollProjectionSlop * kRagDollProjectionSlop) return;
+    Mobility mc = mobilityOf(child), mp = mobilityOf(parent);
+    if (mc.invMass == 0.0f && mp.invMass == 0.0f) return;
+    Vec3 rc = childPivot - child.position, rp = parentPivot - parent.position;
+    Mat33 sc = skew(rc), sp = skew(rp);
+    float m = mc.invMass + mp.invMass;
+    Mat33 k = Mat33::diagonal(Vec3{m, m, m}) - sc * mc.invInertia * sc - sp * mp.invInertia * sp;
+    float excess = length(gap) - kRagDollProjectionSlop;
+    Vec3 shift = inverse(k) * (gap * (excess / length(gap)));
+    if (mc.invMass > 0.0f) integratePlacement(child, shift * mc.invMass, mc.invInertia * cross(rc, shift));
+    if (mp.invMass > 0.0f) integratePlacement(parent, -shift * mp.invMass, -(mp.invInertia * cross(rp, shift)));
+}
+
+// Turns the child against the parent about the unit axis by angle, shared
+// by their inertias.
+void turnBack(Body& child, Body& parent, const Vec3& axis, float angle) {
+    Mobility mc = mobilityOf(child), mp = mobilityOf(parent);
+    float k = dot(axis, mc.invInertia * axis) + dot(axis, mp.invInertia * axis);
+    if (!(k > 0.0f)) return;
+    float turn = angle / k;
+    if (mc.invMass > 0.0f) integratePlacement(child, Vec3{}, mc.invInertia * axis * turn);
+    if (mp.invMass > 0.0f) integratePlacement(parent, Vec3{}, -(mp.invInertia * axis * turn));
+}
+
+// The cone about the parent's pin and the twist about the child's, measured
+// as the joint's limit rows measure them.
+void limitJoint(const Joint& joint) {
+    Body& child = *joint.child;
+    Body& parent = *joint.parent;
+    if (joint.coneAngle > 0.0f) {
+        Vec3 pp = parent.rotation * joint.pinParent, pc = child.rotation * joint.pinChild;
+        Vec3 across = cross(pp, pc);
+        float sine = length(across);
+        float cone = trig::atan2(sine, dot(pp, pc));
+        float limit = joint.coneAngle + kRagDollProjectionAngularSlop;
+        if (cone > limit && sine > 1.0e-6f) turnBack(child, parent, across / sine, limit - cone);
+    }
+    if (joint.twistAngle > 0.0f) {
+        Vec3 axis = child.rotation * joint.pinChild;
+        Vec3 rp = parent.rotation * joint.referenceParent;
+        rp -= axis * dot(rp, axis);
+        Vec3 rc = child.rotation * joint.referenceChild;
+        float twist = trig::atan2(dot(cross(rp, rc), axis), dot(rp, rc));
+        float limit = joint.twistAngle + kRagDollProjectionAngularSlop;
+        if (twist > limit) turnBack(child, parent, axis, limit - twist);
+        if (twist < -limit) turnBack(child, parent, axis, -limit - twist);
+    }
+}
+
+}  // namespace
+
+void projectRagDollJoints(World& world) {
+    if (world.ragDolls.empty()) return;
+    for (RagDoll* ragDoll : world.ragDolls) {
+        for (int pass = 0; pass < kRagDollProjectionPasses; ++pass) {
+            for (int i = 1; i < ragDoll->boneCount; ++i) {
+                const Bone& bone = *ragDoll->bones[i];
+                if (!bone.joint) continue;
+                limitJoint(*bone.joint);
+                closeJoint(*bone.joint);
+            }
+        }
+        for (int i = 0; i < ragDoll->boneCount; ++i) {
+            Body& body = *ragDoll->bones[i]->body;
+            if (body.isSimulated()) body.aabb = computeAabb(body.shape, body.transform());
+        }
+    }
+}
+
+}  // namespace engine
