@@ -71,6 +71,7 @@ int createJoint(int body, int parent, JointKind kind, Make make) {
 
 bool inTable(int joint) { return joint >= 0 && joint < kJointTableSize; }
 
+// The vectors of a new joint: the pivot in register 1, the pin in register 2.
 const float* pivotRegister() { return &vectorRegister(1).x; }
 const float* pinRegister() { return &vectorRegister(2).x; }
 
@@ -107,7 +108,7 @@ int KWZ_NewtonConstraintCreateCorkscrew(int body, int parent) {
 // register 1.
 int KWZ_NewtonConstraintCreateUpVector(int body) {
     return createJoint(body, 0, kUpVectorJoint, [](const NewtonBody* child, const NewtonBody*) {
-        return NewtonConstraintCreateUpVector(worldHandle, pivotRegister(), child);
+        return NewtonConstraintCreateUpVector(worldHandle, &vectorRegister(1).x, child);
     });
 }
 
