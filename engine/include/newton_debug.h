@@ -38,6 +38,11 @@ NEWTON_API int NewtonDebugTreeFaces(float* out, int capacity);
 NEWTON_API int NewtonDebugWorldCount(void);
 NEWTON_API int NewtonDebugBodyCount(void);
 NEWTON_API int NewtonDebugNonFiniteBodyCount(void);
+/* Over every live world: the joints not yet destroyed (a rag doll's bone
+ * joints among them), the rag dolls and their bones. */
+NEWTON_API int NewtonDebugJointCount(void);
+NEWTON_API int NewtonDebugRagDollCount(void);
+NEWTON_API int NewtonDebugRagDollBoneCount(void);
 
 #ifdef __cplusplus
 }

@@ -275,6 +275,30 @@ TEST_F(RagDollTest, BoneBodiesGoOnlyWithTheirFigure) {
     EXPECT_LT(positionY(spine), 2.0f) << "the figure lives on and falls";
 }
 
+// The debug counters the soak checks: a figure's bone joints are joints of
+// the world, and they and the bones live on after every plain body is gone.
+TEST_F(RagDollTest, TheDebugCountersFollowFiguresBonesAndJoints) {
+    Figure f = buildFigure(world, eulerMatrix(0, 0, 0, 0, 2, 0));
+    NewtonBody* a = makeBox(1, 1, 1, 1, 5, 5, 5);
+    NewtonBody* b = makeBox(1, 1, 1, 1, 7, 5, 5);
+    const float pivot[3] = {6, 5, 5}, pin[3] = {0, 0, 1};
+    NewtonConstraintCreateBall(world, pivot, a, b);
+    NewtonConstraintCreateHinge(world, pivot, pin, a, nullptr);
+    constexpr int kBoneJoints = figure::kBoneCount - 1;
+    EXPECT_EQ(NewtonDebugRagDollCount(), 1);
+    EXPECT_EQ(NewtonDebugRagDollBoneCount(), figure::kBoneCount);
+    EXPECT_EQ(NewtonDebugJointCount(), kBoneJoints + 2);
+    NewtonDestroyBody(world, b);
+    EXPECT_EQ(NewtonDebugJointCount(), kBoneJoints + 1) << "the ball went with its parent";
+    NewtonDestroyAllBodies(world);
+    EXPECT_EQ(NewtonDebugJointCount(), kBoneJoints);
+    EXPECT_EQ(NewtonDebugRagDollBoneCount(), figure::kBoneCount);
+    NewtonDestroyRagDoll(world, f.ragDoll);
+    EXPECT_EQ(NewtonDebugRagDollCount(), 0);
+    EXPECT_EQ(NewtonDebugRagDollBoneCount(), 0);
+    EXPECT_EQ(NewtonDebugJointCount(), 0);
+}
+
 // A child overlapping its parent is not pushed out of it; two siblings
 // overlapping each other are.
 TEST_F(RagDollTest, BonesCollideWithEachOtherButNotWithTheirParent) {

@@ -3,6 +3,7 @@
 #include "collision/shape.h"
 #include "core/handle.h"
 #include "newton_debug.h"
+#include "ragdoll/ragdoll.h"
 #include "world/world.h"
 
 using namespace engine;
@@ -46,6 +47,26 @@ int NewtonDebugBodyCount(void) {
 
 int NewtonDebugNonFiniteBodyCount(void) {
     return countOverWorlds([](const World& world) { return liveBodies(world, true); });
+}
+
+int NewtonDebugJointCount(void) {
+    return countOverWorlds([](const World& world) {
+        int n = 0;
+        for (const Joint* joint : world.joints) n += joint->destroyed ? 0 : 1;
+        return n;
+    });
+}
+
+int NewtonDebugRagDollCount(void) {
+    return countOverWorlds([](const World& world) { return static_cast<int>(world.ragDolls.size()); });
+}
+
+int NewtonDebugRagDollBoneCount(void) {
+    return countOverWorlds([](const World& world) {
+        int n = 0;
+        for (const RagDoll* ragDoll : world.ragDolls) n += ragDoll->boneCount;
+        return n;
+    });
 }
 
 int NewtonDebugTreeCollisionDroppedFaces(const NewtonCollision* tree) {
