@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "dynamics/solver.h"
@@ -50,31 +51,45 @@ struct BodyLanes {
     Vec4x3 velocity, omega, deltaPosition, deltaRotation;
 };
 
-BodyLanes gather(const SolverBody* bodies, const int* index) {
-    float v[12][ContactBatches::kLanes];
-    for (int l = 0; l < ContactBatches::kLanes; ++l) {
-        const SolverBody& b = bodies[index[l]];
-        for (int k = 0; k < 3; ++k) {
-            v[k][l] = b.velocity[k];
-            v[3 + k][l] = b.omega[k];
-            v[6 + k][l] = b.deltaPosition[k];
-            v[9 + k][l] = b.deltaRotation[k];
-        }
-    }
-    return {load3(v), load3(v + 3), load3(v + 6), load3(v + 9)};
+// A solver body starts with its velocity, angular velocity, displacement
+// and rotation, twelve floats in a row: three loads per body and three 4x4
+// transposes give the four lanes one register per coordinate.
+static_assert(sizeof(Vec3) == 3 * sizeof(float), "Vec3 is three packed floats");
+static_assert(offsetof(SolverBody, velocity) == 0 && offsetof(SolverBody, omega) == 12 &&
+                  offsetof(SolverBody, deltaPosition) == 24 && offsetof(SolverBody, deltaRotation) == 36,
+              "the solver body's motion is twelve floats in a row");
+
+inline const float* motionOf(const SolverBody* bodies, int index) {
+    return reinterpret_cast<const float*>(bodies + index);
 }
 
+BodyLanes gather(const SolverBody* bodies, const int* index) {
+    const float* p[ContactBatches::kLanes];
+    for (int l = 0; l < ContactBatches::kLanes; ++l) p[l] = motionOf(bodies, index[l]);
+    __m128 r[3][ContactBatches::kLanes];
+    for (int k = 0; k < 3; ++k) {
+        for (int l = 0; l < ContactBatches::kLanes; ++l) r[k][l] = _mm_loadu_ps(p[l] + 4 * k);
+        _MM_TRANSPOSE4_PS(r[k][0], r[k][1], r[k][2], r[k][3]);
+    }
+    return {{r[0][0], r[0][1], r[0][2]},
+            {r[0][3], r[1][0], r[1][1]},
+            {r[1][2], r[1][3], r[2][0]},
+            {r[2][1], r[2][2], r[2][3]}};
+}
+
+// Stores the velocities back: the first eight floats of each body, the
+// displacement's x and y unchanged among them.
 void scatter(SolverBody* bodies, const int* index, const BodyLanes& lanes) {
-    float v[6][ContactBatches::kLanes];
-    const __m128 values[6] = {lanes.velocity.x, lanes.velocity.y, lanes.velocity.z,
-                              lanes.omega.x,    lanes.omega.y,    lanes.omega.z};
-    for (int k = 0; k < 6; ++k) _mm_storeu_ps(v[k], values[k]);
+    __m128 first[4] = {lanes.velocity.x, lanes.velocity.y, lanes.velocity.z, lanes.omega.x};
+    __m128 second[4] = {lanes.omega.y, lanes.omega.z, lanes.deltaPosition.x, lanes.deltaPosition.y};
+    _MM_TRANSPOSE4_PS(first[0], first[1], first[2], first[3]);
+    _MM_TRANSPOSE4_PS(second[0], second[1], second[2], second[3]);
     // The lanes' moving bodies differ; the immovable body 0 gets its zeros
     // back from every lane that holds it.
     for (int l = 0; l < ContactBatches::kLanes; ++l) {
-        SolverBody& b = bodies[index[l]];
-        b.velocity = Vec3{v[0][l], v[1][l], v[2][l]};
-        b.omega = Vec3{v[3][l], v[4][l], v[5][l]};
+        float* motion = reinterpret_cast<float*>(bodies + index[l]);
+        _mm_storeu_ps(motion, first[l]);
+        _mm_storeu_ps(motion + 4, second[l]);
     }
 }
 
