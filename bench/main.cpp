@@ -20,12 +20,24 @@ Result medianOf3(Result (*run)()) {
     return runs[1];
 }
 
-RunResult medianRun(RunResult (*run)(const bench::Scene&), const bench::Scene& scene) {
-    std::vector<RunResult> runs;
-    for (int i = 0; i < 3; ++i) runs.push_back(run(scene));
+RunResult median(std::vector<RunResult>& runs) {
     std::sort(runs.begin(), runs.end(),
               [](const RunResult& a, const RunResult& b) { return a.meanStepMs < b.meanStepMs; });
     return runs[1];
+}
+
+// Three runs of each engine, taken in turns, so a change in the machine's
+// load falls on both alike; the median run of each by mean step.
+struct SideBySide {
+    RunResult ours, bullet;
+};
+SideBySide runSideBySide(const bench::Scene& scene) {
+    std::vector<RunResult> ours, bullet;
+    for (int i = 0; i < 3; ++i) {
+        ours.push_back(bench::runKwz(scene));
+        bullet.push_back(bench::runBullet(scene));
+    }
+    return {median(ours), median(bullet)};
 }
 
 double ratio(double ours, double theirs) { return theirs > 0.0 ? ours / theirs : 0.0; }
@@ -81,8 +93,9 @@ int main() {
     std::printf("iterations: KWZ %s; Bullet %s\n\n", bench::kwzIterations(), bench::bulletIterations());
 
     bench::Scene pile = bench::pileScene();
-    RunResult ours = medianRun(bench::runKwz, pile);
-    RunResult bullet = medianRun(bench::runBullet, pile);
+    SideBySide pileRuns = runSideBySide(pile);
+    RunResult ours = pileRuns.ours;
+    RunResult bullet = pileRuns.bullet;
     std::printf("%s (%zu cubes)\n", pile.name, pile.boxes.size() - 1);
     std::printf("  %-22s %12s %12s %10s\n", "", "KWZ", "Bullet", "KWZ/Bullet");
     printStepTimes(ours, bullet);
@@ -93,15 +106,18 @@ int main() {
 
     std::vector<PileRuns> piles;
     bench::Scene small = bench::pileScene(5, "pile");
-    piles.push_back({250, medianRun(bench::runKwz, small), medianRun(bench::runBullet, small)});
+    SideBySide smallRuns = runSideBySide(small);
+    piles.push_back({250, smallRuns.ours, smallRuns.bullet});
     piles.push_back({1000, ours, bullet});
     bench::Scene large = bench::pileScene(20, "pile");
-    piles.push_back({4000, medianRun(bench::runKwz, large), medianRun(bench::runBullet, large)});
+    SideBySide largeRuns = runSideBySide(large);
+    piles.push_back({4000, largeRuns.ours, largeRuns.bullet});
     printPiles(piles);
 
     bench::Scene tower = bench::towerScene();
-    ours = medianRun(bench::runKwz, tower);
-    bullet = medianRun(bench::runBullet, tower);
+    SideBySide towerRuns = runSideBySide(tower);
+    ours = towerRuns.ours;
+    bullet = towerRuns.bullet;
     const float top = 0.5f + 19.0f;
     auto drift = [](const RunResult& r) { return std::sqrt(r.lastX * r.lastX + r.lastZ * r.lastZ); };
     std::printf("%s (20 cubes)\n", tower.name);

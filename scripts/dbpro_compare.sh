@@ -60,8 +60,10 @@ for program in "${programs[@]}"; do
   mkdir -p "$scratch/$name/native" "$scratch/$name/windows"
 
   # The released DBPro. A runtime error shows as a message box, which waits
-  # until the run times out; its text is in Wine's message-box trace.
-  timeout=90
+  # until the run times out; its text is in Wine's message-box trace. A
+  # program that runs to its end takes its frames at its sync rate, drawn in
+  # software: on a busy two-core machine that is several times real time.
+  timeout=240
   [ -n "$expect" ] && timeout=15
   log=$scratch/$name/dbpro.log
   EXTRA_DLLS="$windows/Newton.dll" WINEDEBUG=-all,+msgbox RUN_TIMEOUT=$timeout \

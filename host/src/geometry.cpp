@@ -8,28 +8,19 @@ namespace host {
 
 namespace {
 
-struct Axis {
-    float x, y, z;
+// DBPro's own box, read back from the released DBPro through a memblock:
+// its 36 corners in the order and winding make object box gives them, as
+// signs of the half extents. The order matters to what is built from the
+// mesh: a tree collision made from the object has its faces in this order,
+// and a different order is a different contact sequence.
+constexpr signed char kBoxCorners[36][3] = {
+    {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {1, -1, -1}, {-1, -1, -1}, {-1, 1, -1},  // z-
+    {-1, 1, 1},  {-1, -1, 1}, {1, -1, 1}, {1, -1, 1},  {1, 1, 1},    {-1, 1, 1},   // z+
+    {-1, 1, 1},  {1, 1, 1},  {1, 1, -1},  {1, 1, -1},  {-1, 1, -1},  {-1, 1, 1},   // y+
+    {-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1},  // y-
+    {1, 1, -1},  {1, 1, 1},  {1, -1, 1},  {1, -1, 1},  {1, -1, -1},  {1, 1, -1},   // x+
+    {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1},  // x-
 };
-
-Axis scaled(const Axis& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-
-void pushCorner(std::vector<float>& out, const Axis& n, const Axis& u, const Axis& v, float su, float sv) {
-    out.push_back(n.x + u.x * su + v.x * sv);
-    out.push_back(n.y + u.y * su + v.y * sv);
-    out.push_back(n.z + u.z * su + v.z * sv);
-}
-
-// One face: n reaches from the centre to the face, u and v span it with
-// u x v along n, so both triangles come out wound outwards.
-void pushFace(std::vector<float>& out, const Axis& n, const Axis& u, const Axis& v) {
-    pushCorner(out, n, u, v, -1, -1);
-    pushCorner(out, n, u, v, 1, -1);
-    pushCorner(out, n, u, v, 1, 1);
-    pushCorner(out, n, u, v, -1, -1);
-    pushCorner(out, n, u, v, 1, 1);
-    pushCorner(out, n, u, v, -1, 1);
-}
 
 // Sphere tessellation: bands from pole to pole, segments around y.
 constexpr int kSphereBands = 12;
@@ -57,15 +48,12 @@ void pushOutward(std::vector<float>& out, const float* a, const float* b, const 
 }  // namespace
 
 std::vector<float> boxTriangles(float width, float height, float depth) {
-    Axis x{0.5f * width, 0, 0}, y{0, 0.5f * height, 0}, z{0, 0, 0.5f * depth};
+    const float half[3] = {0.5f * width, 0.5f * height, 0.5f * depth};
     std::vector<float> out;
     out.reserve(36 * 3);
-    pushFace(out, scaled(z, -1), y, x);  // z-
-    pushFace(out, z, x, y);              // z+
-    pushFace(out, y, z, x);              // y+
-    pushFace(out, scaled(y, -1), x, z);  // y-
-    pushFace(out, x, y, z);              // x+
-    pushFace(out, scaled(x, -1), z, y);  // x-
+    for (const auto& corner : kBoxCorners) {
+        for (int axis = 0; axis < 3; ++axis) out.push_back(half[axis] * corner[axis]);
+    }
     return out;
 }
 

@@ -71,6 +71,12 @@ BodyRecord* freeOrReclaimedEntry() {
 }
 
 }  // namespace
+
+void releaseBodyEntry(int id) {
+    resetBody(bodyTable[id]);
+    destructorRequested[id] = false;
+}
+
 }  // namespace kwz
 
 using namespace kwz;

@@ -32,6 +32,9 @@ extern BodyRecord bodyTable[kBodyTableSize];
 
 // Back to the start-up values, except the own-liquid fields.
 void resetBody(BodyRecord& record);
+// Resets entry id ahead of its engine body's end, the destructor callback
+// request included: the callback will no longer find the entry.
+void releaseBodyEntry(int id);
 
 // The entry whose engine body this is, or null. Bodies made for rag-doll
 // bones carry the engine's user data, not an entry, so the user data is

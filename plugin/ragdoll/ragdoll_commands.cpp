@@ -74,7 +74,7 @@ void KWZ_NewtonDestroyRagDoll(int ragDoll) {
     if (!checkRagDoll(ragDoll)) return;
     RagDollRecord& record = ragDollTable[ragDoll];
     for (int k = 1; k <= record.boneCount; ++k) {
-        if (record.bodyIds[k] != 0) resetBody(bodyTable[record.bodyIds[k]]);
+        if (record.bodyIds[k] != 0) releaseBodyEntry(record.bodyIds[k]);
         resetBone(boneTable[record.boneIds[k]]);
     }
     NewtonDestroyRagDoll(worldHandle, record.newtonRagDoll);

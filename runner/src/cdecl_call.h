@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace kwzrun {
 
@@ -12,5 +13,18 @@ constexpr int kMaxCallArguments = 16;
 
 // argc must be 0..kMaxCallArguments.
 uint32_t callCdecl(void* function, const uint32_t* args, int argc);
+
+// A float argument or result as its word, and back.
+inline uint32_t floatBits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+inline float bitsFloat(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
 
 }  // namespace kwzrun

@@ -11,17 +11,6 @@ namespace {
 
 constexpr size_t kMaxStringLength = 1000000;
 
-uint32_t floatBits(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
-float bitsFloat(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
 
 template <typename T>
 int32_t compare(Operator op, const T& a, const T& b) {
@@ -184,6 +173,7 @@ bool Machine::evalCall(const CommandRow& row, const std::vector<ExprPtr>& args, 
         }
     }
     uint32_t word = callCdecl(row.address, words, static_cast<int>(values.size()));
+    if (pluginListener_ != nullptr) pluginListener_->onPluginCall(row, values, word);
     if (hostErrors_ != nullptr && hostErrors_() > hostErrorsSeen_) {
         hostErrorsSeen_ = hostErrors_();
         return failRuntime(pos, 7008);

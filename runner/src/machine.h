@@ -20,6 +20,13 @@ public:
     virtual void onFrame(int frame) = 0;
 };
 
+// Told about every call of a plug-in command, after it returned.
+class PluginCallListener {
+public:
+    virtual ~PluginCallListener() = default;
+    virtual void onPluginCall(const CommandRow& row, const std::vector<Value>& args, uint32_t result) = 0;
+};
+
 struct MachineLimits {
     int frames = 600;              // the run stops after this many syncs
     int64_t steps = 200000000;     // instructions, so a loop without sync ends
@@ -35,6 +42,7 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     void setFrameListener(FrameListener* listener) { listener_ = listener; }
+    void setPluginCallListener(PluginCallListener* listener) { pluginListener_ = listener; }
     // The host's count of the object errors it has met: one more after a
     // plug-in call stops the program as DBPro stops it.
     void setHostErrorCount(int (*count)()) { hostErrors_ = count; }
@@ -111,6 +119,7 @@ private:
     std::ostream& out_;
     MachineLimits limits_;
     FrameListener* listener_ = nullptr;
+    PluginCallListener* pluginListener_ = nullptr;
     int (*hostErrors_)() = nullptr;
     int hostErrorsSeen_ = 0;
     std::vector<Value> variables_;

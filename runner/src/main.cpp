@@ -13,6 +13,7 @@
 #include "builtins.h"
 #include "host/objects.h"
 #include "host_commands.h"
+#include "joints.h"
 #include "machine.h"
 #include "options.h"
 #include "parser.h"
@@ -103,6 +104,8 @@ int run(const Options& options) {
     recorder.setMachine(&machine);
     machine.setFrameListener(&recorder);
     machine.setHostErrorCount(hostErrorCount);
+    JointTracker joints(catalog);
+    if (!options.picturePath.empty()) machine.setPluginCallListener(&joints);
     RunStatus status = machine.run();
 
     int exitCode = status == RunStatus::Failed ? kExitBadProgram : kExitOk;
@@ -111,7 +114,7 @@ int run(const Options& options) {
         exitCode = kExitCannotRun;
     }
     if (!options.picturePath.empty() &&
-        !writeTextFile(options.picturePath, picture.render(readScene(), machine.frame()))) {
+        !writeTextFile(options.picturePath, picture.render(readScene(), machine.frame(), joints.marks()))) {
         std::cerr << "kwzrun: cannot write " << options.picturePath << "\n";
         exitCode = kExitCannotRun;
     }

@@ -12,6 +12,8 @@ namespace {
 
 constexpr size_t kMaxPathPoints = 2000;
 constexpr double kCanvasWidth = 800.0, kCanvasHeight = 600.0, kMargin = 20.0;
+// Half the length of a drawn pin, in world units.
+constexpr double kPinHalfLength = 0.8;
 // Most tree faces drawn, so a large terrain keeps the file small enough.
 constexpr size_t kMaxTreeFaces = 20000;
 
@@ -25,6 +27,15 @@ Vec lightDirection() {
 bool finite(const ObjectState& o) {
     for (int i = 0; i < 3; ++i) {
         if (!std::isfinite(o.position[i]) || !std::isfinite(o.angles[i]) || !std::isfinite(o.size[i])) return false;
+    }
+    return true;
+}
+
+bool finite(const JointMark& j) {
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(j.pivot[i]) || !std::isfinite(j.pin[i]) || !std::isfinite(j.child[i]) ||
+            !std::isfinite(j.parent[i]))
+            return false;
     }
     return true;
 }
@@ -85,7 +96,8 @@ void PictureRecorder::setTreeFaces(std::vector<float> faces) {
     if (!faces.empty()) treeFaces_ = std::move(faces);
 }
 
-std::string PictureRecorder::render(const std::vector<ObjectState>& scene, int frame) const {
+std::string PictureRecorder::render(const std::vector<ObjectState>& scene, int frame,
+                                    const std::vector<JointMark>& joints) const {
     const View view;
     std::vector<Solid> solids;
     for (const ObjectState& o : scene) {
@@ -107,6 +119,15 @@ std::string PictureRecorder::render(const std::vector<ObjectState>& scene, int f
     }
     for (const auto& entry : paths_) {
         for (const Point& p : entry.second.points) bounds.add(view.screenX(toVec(p)), view.screenY(toVec(p)));
+    }
+    auto toWorld = [](const float* v) { return Vec{v[0], v[1], v[2]}; };
+    std::vector<JointMark> shownJoints;
+    for (const JointMark& j : joints) {
+        if (finite(j)) shownJoints.push_back(j);
+    }
+    for (const JointMark& j : shownJoints) {
+        const Vec pivot = toWorld(j.pivot), pin = toWorld(j.pin) * kPinHalfLength;
+        for (Vec p : {pivot + pin, pivot - pin, toWorld(j.child)}) bounds.add(view.screenX(p), view.screenY(p));
     }
     double spanX = std::max(bounds.maxX - bounds.minX, 1e-6), spanY = std::max(bounds.maxY - bounds.minY, 1e-6);
     double scale = std::min((kCanvasWidth - 2 * kMargin) / spanX, (kCanvasHeight - 2 * kMargin) / spanY);
@@ -172,8 +193,31 @@ std::string PictureRecorder::render(const std::vector<ObjectState>& scene, int f
         for (const Point& p : path.points) svg += point(toVec(p)) + " ";
         svg += "\"/>\n";
     }
+    // Joints over everything: a dashed line from each joined body's centre
+    // to the pivot, the pin through the pivot, and the pivot as a ring.
+    auto line = [&](Vec a, Vec b, const char* style) {
+        std::string from = point(a), to = point(b);
+        size_t fromComma = from.find(','), toComma = to.find(',');
+        svg += "<line x1=\"" + from.substr(0, fromComma) + "\" y1=\"" + from.substr(fromComma + 1) + "\" x2=\"" +
+               to.substr(0, toComma) + "\" y2=\"" + to.substr(toComma + 1) + "\" " + style + "/>\n";
+    };
+    for (const JointMark& j : shownJoints) {
+        const Vec pivot = toWorld(j.pivot), pin = toWorld(j.pin) * kPinHalfLength;
+        const char* link = "stroke=\"#333\" stroke-width=\"1\" stroke-dasharray=\"3,2\"";
+        line(toWorld(j.child), pivot, link);
+        if (j.hasParent) line(toWorld(j.parent), pivot, link);
+        if (dot(pin, pin) > 0.0) {
+            line(pivot - pin, pivot + pin, "class=\"pin\" stroke=\"#c0302a\" stroke-width=\"2.5\" stroke-linecap=\"round\"");
+        }
+        std::string centre = point(pivot);
+        size_t comma = centre.find(',');
+        svg += "<circle class=\"pivot\" cx=\"" + centre.substr(0, comma) + "\" cy=\"" + centre.substr(comma + 1) +
+               "\" r=\"3.5\" fill=\"#ffffff\" stroke=\"#c0302a\" stroke-width=\"1.5\"/>\n";
+    }
     svg += "<text x=\"8\" y=\"16\" font-family=\"sans-serif\" font-size=\"12\" fill=\"#555\">frame " +
-           std::to_string(frame) + ", " + std::to_string(solids.size()) + " objects</text>\n";
+           std::to_string(frame) + ", " + std::to_string(solids.size()) + " objects";
+    if (!shownJoints.empty()) svg += ", " + std::to_string(shownJoints.size()) + " joints";
+    svg += "</text>\n";
     svg += "</svg>\n";
     return svg;
 }

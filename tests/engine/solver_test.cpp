@@ -1,6 +1,6 @@
 // The solver's general rows, on their own: rows driven by a callback's
 // descriptor (acceleration and force bounds) and soft rows, the pieces
-// joints are made of.
+// joints are made of; and contact rows solved four contacts at a time.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -101,6 +101,81 @@ TEST_F(SolverFixture, UnconstrainedBodyTakesOneSymplecticStep) {
     // v1 = g dt, x1 = v1 dt: the step that keeps a spring's energy.
     EXPECT_FLOAT_EQ(solver.body(index).velocity.y, -10.0f * kDt);
     EXPECT_FLOAT_EQ(solver.body(index).deltaPosition.y, -10.0f * kDt * kDt);
+}
+
+// Contacts of every size (1 to 5 normal rows, 0 to 3 friction rows), each
+// between its own body and the immovable body 0, warm-started, apart and
+// overlapping. They share no moving body, so the order of the solve cannot
+// matter: the batched lanes must give the scalar pass's result bit for bit.
+struct ContactScene {
+    Allocator allocator;
+    Solver solver{&allocator};
+    uint32_t seed = 7;
+    float random(float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(seed >> 8) / 16777216.0f;
+    }
+    Vec3 randomUnit() { return normalize(Vec3{random(-1, 1), random(-1, 1), random(-1, 1) + 2.0f}); }
+
+    void build(bool grouped) {
+        solver.reset();
+        for (int i = 0; i < 7; ++i) {
+            Body body;
+            setBodyMassMatrix(body, random(0.5f, 3.0f), Vec3{random(0.2f, 1), random(0.2f, 1), random(0.2f, 1)});
+            body.stepVelocity = Vec3{random(-1, 1), random(-3, 0), random(-1, 1)};
+            body.stepOmega = Vec3{random(-2, 2), random(-2, 2), random(-2, 2)};
+            body.force = Vec3{0, -10 * body.mass, 0};
+            int index = solver.addBody(body);
+            int normals = 1 + i % 5, frictions = i % 4;
+            int first = solver.rowCount();
+            for (int k = 0; k < normals + frictions; ++k) {
+                SolverRow row;
+                row.bodyA = 0;
+                row.bodyB = index;
+                Vec3 r{random(-0.5f, 0.5f), random(-0.5f, 0.5f), random(-0.5f, 0.5f)};
+                row.linear = k < normals + 2 ? randomUnit() : Vec3{};
+                row.angularB = k < normals + 2 ? cross(r, row.linear) : randomUnit();
+                row.angularA = -row.angularB;
+                row.impulse = random(0.0f, 0.2f);
+                if (k < normals) {
+                    row.lower = 0.0f;
+                    row.hasPositionError = true;
+                    row.speculative = true;
+                    row.positionError = random(-0.05f, 0.05f);
+                    row.allowedError = 0.0002f;
+                    row.correctionRate = 10.0f;
+                } else {
+                    row.normalFirst = first;
+                    row.normalCount = normals;
+                    row.frictionCoefficient = random(0.1f, 1.0f);
+                }
+                ASSERT_GE(solver.addRow(row), 0);
+            }
+            if (grouped) solver.addContactGroup(first, normals, frictions);
+        }
+        solver.solve(kDt, kSettings);
+    }
+};
+
+TEST(ContactBatches, FourContactsAtOnceGiveTheScalarResultBitForBit) {
+    ContactScene scalar, batched;
+    scalar.build(false);
+    batched.build(true);
+    ASSERT_EQ(scalar.solver.rowCount(), batched.solver.rowCount());
+    int pushing = 0;
+    for (int i = 0; i < scalar.solver.rowCount(); ++i) {
+        EXPECT_EQ(batched.solver.row(i).impulse, scalar.solver.row(i).impulse) << "row " << i;
+        EXPECT_TRUE(batched.solver.row(i).batched);
+        pushing += scalar.solver.row(i).impulse != 0.0f ? 1 : 0;
+    }
+    EXPECT_GE(pushing, 5) << "the contacts act";
+    for (int b = 1; b <= 7; ++b) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(batched.solver.body(b).velocity[k], scalar.solver.body(b).velocity[k]) << "body " << b;
+            EXPECT_EQ(batched.solver.body(b).omega[k], scalar.solver.body(b).omega[k]) << "body " << b;
+            EXPECT_EQ(batched.solver.body(b).deltaPosition[k], scalar.solver.body(b).deltaPosition[k]);
+        }
+    }
 }
 
 }  // namespace

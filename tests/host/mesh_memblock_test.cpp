@@ -105,6 +105,23 @@ void triangleNormal(const std::vector<float>& p, int t, float* n) {
     for (int k = 0; k < 3; ++k) n[k] /= l;
 }
 
+// The corners of the z- and x- faces of make object box 1, 2, 4, 6 as the
+// released DBPro's memblock gives them: a tree made from the object sees its
+// faces in this order, so the order must be DBPro's.
+TEST_F(HostMeshes, BoxCornersComeInTheOrderDBProGivesThem) {
+    hostMakeObjectBox(1, 2.0f, 4.0f, 6.0f);
+    std::vector<float> p = positionMemblock(1);
+    ASSERT_EQ(p.size(), 36u * 3u);
+    const float zMinus[6][3] = {{-1, 2, -3}, {1, 2, -3}, {1, -2, -3}, {1, -2, -3}, {-1, -2, -3}, {-1, 2, -3}};
+    const float xMinus[6][3] = {{-1, 2, -3}, {-1, -2, -3}, {-1, -2, 3}, {-1, -2, 3}, {-1, 2, 3}, {-1, 2, -3}};
+    for (int v = 0; v < 6; ++v) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(p[3 * v + k], zMinus[v][k]) << "corner " << v;
+            EXPECT_EQ(p[3 * (30 + v) + k], xMinus[v][k]) << "corner " << 30 + v;
+        }
+    }
+}
+
 TEST_F(HostMeshes, BoxMemblockHoldsTwelveOutwardTrianglesInFaceOrder) {
     hostMakeObjectBox(1, 2.0f, 4.0f, 6.0f);
     std::vector<float> p = positionMemblock(1);
@@ -223,9 +240,10 @@ TEST_F(HostMeshes, MeshesAreTurnedByTheirObjectNotMoved) {
     hostRotateObject(1, 0.0f, 0.0f, -20.0f);
     hostPositionObject(1, 3.0f, 4.0f, 5.0f);
     std::vector<float> whole = positionMemblock(1);
+    // The first corner of DBPro's box is (-w/2, h/2, -d/2).
     const float c = std::cos(-0.34906585f), s = std::sin(-0.34906585f);
-    EXPECT_NEAR(whole[0], -8.0f * c + 0.25f * s, 1e-5f);
-    EXPECT_NEAR(whole[1], -8.0f * s - 0.25f * c, 1e-5f);
+    EXPECT_NEAR(whole[0], -8.0f * c - 0.25f * s, 1e-5f);
+    EXPECT_NEAR(whole[1], -8.0f * s + 0.25f * c, 1e-5f);
     EXPECT_EQ(whole[2], -2.0f);
     host.clone(2, 1);
     host.objectFromLimb(3, 2, 0);

@@ -98,6 +98,19 @@ TEST_F(RagDolls, UndefinedIdentifiersAreRefusedWithTheirChecksMessage) {
     EXPECT_EQ(bodyOf(1), 1);
 }
 
+// The engine takes bones only between Begin and End: outside, the bone
+// entry stays free and the command fails.
+TEST_F(RagDolls, ABoneOutsideBeginAndEndIsRefused) {
+    int ragDoll = createRagDoll();
+    EXPECT_EQ(addBone(ragDoll, 0, 1.0f, 1.0f), -1);
+    EXPECT_EQ(errorBoxes(), std::vector<std::string>{"RagDoll 1 could not add a bone!"});
+    EXPECT_EQ(kwz.call("KWZ_RagDollBoneExist", 1), 0u);
+    kwz.call("KWZ_NewtonRagDollBegin", ragDoll);
+    EXPECT_EQ(addBone(ragDoll, 0, 1.0f, 1.0f), 1);
+    kwz.call("KWZ_NewtonRagDollEnd", ragDoll);
+    EXPECT_EQ(addBone(ragDoll, 1, 1.0f, 1.0f, 0, 0, 0, 1, 0, 0), -1);
+}
+
 TEST_F(RagDolls, AParentOfAnotherRagDollIsRefused) {
     int first = createRagDoll(), second = createRagDoll();
     kwz.call("KWZ_NewtonRagDollBegin", first);
@@ -173,6 +186,22 @@ TEST_F(RagDolls, ABonesBodyCannotBeDestroyedOnItsOwn) {
     EXPECT_LT(bodyPosition(kwz, body).y, 5.0f);
     kwz.call("KWZ_NewtonDestroyRagDoll", ragDoll);
     EXPECT_EQ(kwz.call("KWZ_BodyExist", body), 0u);
+}
+
+// The destructor callback asked for on a bone's body ends with its entry:
+// the next body in that entry, which never asked for it, keeps its object
+// when all bodies are destroyed.
+TEST_F(RagDolls, ABoneBodysDestructorRequestEndsWithTheRagDoll) {
+    int bones[3];
+    int ragDoll = chain(bones);
+    int body = bodyOf(bones[0]);
+    kwz.call("KWZ_NewtonBodySetDestructorCallback", body);
+    kwz.call("KWZ_NewtonDestroyRagDoll", ragDoll);
+    hostMakeObjectBox(7, 1, 1, 1);
+    EXPECT_EQ(makeBox(kwz, 1, 1, 1, 1, 0, 5, 0, 7), body);
+    kwz.call("KWZ_NewtonDestroyAllBodies");
+    EXPECT_EQ(hostObjectExists(7), 1);
+    EXPECT_EQ(kwz.call("KWZ_BodyExist", body), 1u);
 }
 
 TEST_F(RagDolls, FullTablesShowAnErrorBoxAndWriteNothingOutside) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "runner_process.h"
@@ -176,6 +178,65 @@ TEST(RagDollStairsExample, TheFigureTumblesDownTheStairsInOnePiece) {
     std::vector<std::string> gap = linesStarting(run.results, "widest joint gap ");
     ASSERT_EQ(gap.size(), 1u) << run.results;
     EXPECT_LT(std::atof(gap[0].substr(17).c_str()), 1.0) << gap[0];
+}
+
+// The chain, the door and the wheel, read from the trace, the results and
+// the picture.
+TEST(JointsExample, TheChainHoldsTheDoorStopsAtItsLimitAndTheMotorTurnsTheWheel) {
+    const std::string picture = kwzrun_test::scratchDirectory() + "/joints.svg";
+    RunResult run = runProgramFile(examplePath("joints.dba"), {"--frames", "301", "--picture", picture});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.errorBoxes(), 0) << run.err;
+    auto distance = [](const float* a, const float* b) {
+        return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+    };
+    // Links 3..8 hang from the hook's pivot (-6, 7.7, 0): the first link's
+    // centre stays half a pitch from it and each next one at most a pitch on.
+    const float hookPivot[3] = {-6.0f, 7.7f, 0.0f};
+    for (int frame : {60, 180, 300}) {
+        EXPECT_NEAR(distance(run.at(frame, 3).position, hookPivot), 0.5, 0.01) << frame;
+        for (int link = 3; link < 8; ++link) {
+            float pitch = distance(run.at(frame, link).position, run.at(frame, link + 1).position);
+            EXPECT_LT(pitch, 1.01f) << "links " << link << " and " << link + 1 << " at frame " << frame;
+            EXPECT_GT(pitch, 0.8f) << "links " << link << " and " << link + 1 << " at frame " << frame;
+        }
+    }
+    EXPECT_GT(std::fabs(run.at(60, 8).position[0] + 6.0f), 0.2f) << "the pushed chain swings";
+    // The door (object 10) turns about the vertical pin at x = 0.2, its
+    // centre 1.05 from it, and rests against its 60 degree limit.
+    const auto& door = run.at(300, 10);
+    double dx = door.position[0] - 0.2, dz = door.position[2];
+    EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 1.05, 0.01);
+    EXPECT_NEAR(door.position[1], 2.0, 0.01);
+    EXPECT_NEAR(std::fabs(std::atan2(dz, dx)) * 180.0 / 3.14159265, 60.0, 1.0);
+    // The wheel (object 11) stays on its axle and turns at 6 rad/s, 0.1 rad a frame.
+    EXPECT_NEAR(run.at(300, 11).position[0], 6.0, 1e-3);
+    EXPECT_NEAR(run.at(300, 11).position[1], 3.0, 1e-3);
+    double turn = std::fmod(run.at(300, 11).angles[2] - run.at(299, 11).angles[2] + 540.0, 360.0) - 180.0;
+    EXPECT_NEAR(std::fabs(turn), 0.1 * 180.0 / 3.14159265, 0.06);
+    // The report, once a second: the door at its limit, read back in degrees,
+    // and the wheel brought to 6 rad/s by its motor.
+    std::vector<std::string> doors = linesStarting(run.results, "  door at ");
+    std::vector<std::string> wheels = linesStarting(run.results, "  wheel at ");
+    ASSERT_EQ(doors.size(), 5u) << run.results;
+    ASSERT_EQ(wheels.size(), 5u) << run.results;
+    float angle = 0, limit = 0, speed = 0;
+    ASSERT_EQ(std::sscanf(doors[4].c_str(), "  door at %f degrees, limit %f", &angle, &limit), 2) << doors[4];
+    EXPECT_NEAR(angle, 60.0, 1.0);
+    EXPECT_NEAR(limit, 60.0, 1e-3);
+    ASSERT_EQ(std::sscanf(wheels[4].c_str(), "  wheel at %f rad/s", &speed), 1) << wheels[4];
+    EXPECT_NEAR(speed, 6.0, 0.01);
+    // Six ball joints and two hinges, each with its pivot; the hinges with pins.
+    std::ifstream in(picture);
+    std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto count = [&](const std::string& part) {
+        size_t n = 0;
+        for (size_t at = svg.find(part); at != std::string::npos; at = svg.find(part, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("class=\"pivot\""), 8u);
+    EXPECT_EQ(count("class=\"pin\""), 2u);
+    EXPECT_NE(svg.find("11 objects, 8 joints"), std::string::npos);
 }
 
 }  // namespace

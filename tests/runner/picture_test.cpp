@@ -88,6 +88,30 @@ TEST(PictureTest, ObjectsWithoutAFinitePlaceAreLeftOut) {
     EXPECT_NE(svg.find("frame 1, 0 objects"), std::string::npos);
 }
 
+// A hinge shows its pivot, its pin and lines to both bodies; a ball has no
+// pin; a joint whose body was lost to NaN is left out.
+TEST(PictureTest, DrawsEachJointsPivotPinAndBodies) {
+    kwzrun::PictureRecorder picture;
+    ObjectState door = object(1, ShapeKind::Box, {2, 2, 0.2f}, {1, 0, 0});
+    kwzrun::JointMark hinge;
+    hinge.kind = 2;
+    hinge.pivot[0] = 0.1f;
+    hinge.pin[1] = 1;
+    hinge.child[0] = 1;
+    hinge.hasParent = true;
+    kwzrun::JointMark ball;
+    ball.kind = 1;
+    ball.pivot[1] = 3;
+    kwzrun::JointMark lost = ball;
+    lost.pivot[0] = std::numeric_limits<float>::quiet_NaN();
+    std::string svg = picture.render({door}, 1, {hinge, ball, lost});
+    EXPECT_EQ(count(svg, "class=\"pivot\""), 2u);
+    EXPECT_EQ(count(svg, "class=\"pin\""), 1u);
+    EXPECT_EQ(count(svg, "stroke-dasharray"), 3u) << "hinge to door and post, ball to its body";
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+    EXPECT_NE(svg.find("frame 1, 1 objects, 2 joints"), std::string::npos);
+}
+
 // Tree faces: those facing the viewer drawn, those turned away not, and
 // the last set given kept when an empty one follows (a destroyed world).
 TEST(PictureTest, DrawsTheTreeFacesThatFaceTheViewer) {

@@ -31,7 +31,8 @@ TEST_P(SameAsNativeTest, TraceAndOutputMatch) {
 INSTANTIATE_TEST_SUITE_P(Examples, SameAsNativeTest,
                          testing::Values(Example{"falling_boxes.dba", 301}, Example{"force_modes.dba", 121},
                                          Example{"floating_boxes.dba", 3601}, Example{"material_groups.dba", 121},
-                                         Example{"contact_report.dba", 121}, Example{"ragdoll_stairs.dba", 361}),
+                                         Example{"contact_report.dba", 121}, Example{"ragdoll_stairs.dba", 361},
+                                         Example{"joints.dba", 301}),
                          [](const testing::TestParamInfo<Example>& info) {
                              std::string name = info.param.file;
                              return name.substr(0, name.find('.'));

@@ -83,13 +83,19 @@ Softness makeSoftness(float hertz, float dampingRatio, float correctionRate, flo
 }
 
 Solver::Solver(Allocator* allocator)
-    : bodies_(allocator), motions_(allocator), rows_(allocator), blocks_(allocator) {}
+    : bodies_(allocator),
+      motions_(allocator),
+      rows_(allocator),
+      blocks_(allocator),
+      batches_(allocator),
+      scalarSpans_(allocator) {}
 
 void Solver::reset() {
     bodies_.clear();
     motions_.clear();
     rows_.clear();
     blocks_.clear();
+    batches_.clear();
     projectedRows_ = 0;
     refresh_ = nullptr;
     refreshContext_ = nullptr;
@@ -281,9 +287,33 @@ void Solver::integratePositions(float h, bool constrained) {
     }
 }
 
-void Solver::warmStart() {
+void Solver::findScalarSpans() {
+    scalarSpans_.clear();
     const int n = rows_.size();
-    for (int i = 0; i < n; ++i) {
+    int expected = 0;
+    for (int i = 0; i < n;) {
+        while (i < n && rows_[i].batched) ++i;
+        const int begin = i;
+        while (i < n && !rows_[i].batched) ++i;
+        if (begin == i) continue;
+        scalarSpans_.push_back(begin);
+        scalarSpans_.push_back(i);
+        expected += 2;
+    }
+    // Short of memory every row is visited; batched ones are passed over.
+    spansComplete_ = scalarSpans_.size() == expected;
+}
+
+void Solver::warmStart() {
+    const int spans = spansComplete_ ? scalarSpans_.size() : 2;
+    for (int s = 0; s < spans; s += 2) {
+        warmStartRows(spansComplete_ ? scalarSpans_[s] : 0, spansComplete_ ? scalarSpans_[s + 1] : rows_.size());
+    }
+    batches_.warmStart(bodies_.data());
+}
+
+void Solver::warmStartRows(int first, int end) {
+    for (int i = first; i < end; ++i) {
         const SolverRow& row = rows_[i];
         if (row.block >= 0) {
             // A block's rows share their bodies: one push for all of them.
@@ -294,7 +324,7 @@ void Solver::warmStart() {
             i += block.size - 1;
             continue;
         }
-        if (row.impulse != 0.0f) applyImpulse(row, row.impulse);
+        if (row.impulse != 0.0f && !row.batched) applyImpulse(row, row.impulse);
     }
 }
 
@@ -364,12 +394,20 @@ void Solver::projectPositions() {
 }
 
 void Solver::solveRows(float invH, float maxPushSpeed, bool useBias, bool skipProjected) {
-    const int n = rows_.size();
+    const int spans = spansComplete_ ? scalarSpans_.size() : 2;
+    for (int s = 0; s < spans; s += 2) {
+        solveRowSpan(spansComplete_ ? scalarSpans_[s] : 0, spansComplete_ ? scalarSpans_[s + 1] : rows_.size(), invH,
+                     maxPushSpeed, useBias, skipProjected);
+    }
+    batches_.solve(bodies_.data(), invH, maxPushSpeed, useBias);
+}
+
+void Solver::solveRowSpan(int first, int end, float invH, float maxPushSpeed, bool useBias, bool skipProjected) {
     SolverRow* rows = rows_.data();
     SolverBody* bodies = bodies_.data();
     int summedFirst = -1;
     float normalSum = 0.0f;
-    for (int i = 0; i < n; ++i) {
+    for (int i = first; i < end; ++i) {
         SolverRow& row = rows[i];
         if (row.block >= 0) {
             const RowBlock& block = blocks_[row.block];
@@ -377,6 +415,7 @@ void Solver::solveRows(float invH, float maxPushSpeed, bool useBias, bool skipPr
             i += block.size - 1;
             continue;
         }
+        if (row.batched) continue;
         SolverBody& a = bodies[row.bodyA];
         SolverBody& b = bodies[row.bodyB];
         float jv = velocityAlong(row, a, b);
@@ -430,6 +469,9 @@ void Solver::solve(float dt, const SolverSettings& settings) {
         bodies_[row.bodyB].constrained = true;
     }
 
+    batches_.build(rows_.data(), bodies_.data());
+    findScalarSpans();
+
     integrateVelocities(dt, false);
     integratePositions(dt, false);
     for (int s = 0; s < subSteps; ++s) {
@@ -446,6 +488,7 @@ void Solver::solve(float dt, const SolverSettings& settings) {
         // further relax passes are spent on the contacts alone.
         for (int r = 0; r < settings.relaxIterations; ++r) solveRows(invH, settings.maxPushSpeed, false, r > 0);
     }
+    batches_.store(rows_.data());
     for (int r = 0; r < settings.restitutionIterations; ++r) applyRestitution(settings.restitutionThreshold);
 }
 

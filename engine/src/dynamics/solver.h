@@ -18,6 +18,7 @@
 #pragma once
 
 #include "core/memory.h"
+#include "dynamics/contact_batches.h"
 #include "dynamics/solver_row.h"
 
 namespace engine {
@@ -99,6 +100,12 @@ public:
     // again if its bodies have turned far since it was last taken.
     void refreshBlock(int block);
 
+    // Rows [first, first + normals) are a contact's normal rows (unilateral,
+    // speculative), the frictions rows after them its friction rows
+    // bounded by their summed impulse: the contact may be solved in a
+    // batch of four (contact_batches.h).
+    void addContactGroup(int first, int normals, int frictions) { batches_.addGroup(first, normals, frictions); }
+
     void solve(float dt, const SolverSettings& settings);
 
     const SolverBody& body(int i) const { return bodies_[i]; }
@@ -111,8 +118,13 @@ private:
     // Only the constrained bodies move in the sub-steps.
     void integrateVelocities(float h, bool constrained);
     void integratePositions(float h, bool constrained);
+    // The rows the scalar passes visit: spans [begin, end) of rows that are
+    // not batched, taken after the batches are built.
+    void findScalarSpans();
     void warmStart();
+    void warmStartRows(int first, int end);
     void solveRows(float invH, float maxPushSpeed, bool useBias, bool skipProjected);
+    void solveRowSpan(int first, int end, float invH, float maxPushSpeed, bool useBias, bool skipProjected);
     void applyRestitution(float threshold);
     void applyImpulse(const SolverRow& row, float impulse);
     // Fills the row's angular masses; returns J M^-1 J^T.
@@ -136,6 +148,9 @@ private:
     Array<SolverBodyMotion> motions_;
     Array<SolverRow> rows_;
     Array<RowBlock> blocks_;
+    ContactBatches batches_;
+    Array<int> scalarSpans_;
+    bool spansComplete_ = false;
     int projectedRows_ = 0;
     RowRefresh refresh_ = nullptr;
     void* refreshContext_ = nullptr;

@@ -70,6 +70,7 @@ struct SolverRow {
     // error of a fast-turning joint then does not pile up, and no speed is
     // added to correct it.
     bool projected = false;
+    bool batched = false;     // solved in a contact batch, not the scalar pass
     float impulse = 0.0f;     // per sub-step, accumulated, warm-started
     float maxImpulse = 0.0f;  // largest impulse of the step (did it touch?)
     Softness softness;        // filled by the solver

@@ -31,16 +31,16 @@ Mobility mobilityOf(const Body& body) {
 }
 
 // Moves both bodies so that the child's pivot meets the parent's, sharing
-// the correction by their masses and inertias.
-void closeJoint(const Joint& joint) {
+// the correction by their masses and inertias. True when it moved them.
+bool closeJoint(const Joint& joint) {
     Body& child = *joint.child;
     Body& parent = *joint.parent;
     Vec3 childPivot = apply(child.transform(), joint.pivotChild);
     Vec3 parentPivot = apply(parent.transform(), joint.pivotParent);
     Vec3 gap = parentPivot - childPivot;
-    if (lengthSquared(gap) < kRagDollProjectionSlop * kRagDollProjectionSlop) return;
+    if (lengthSquared(gap) < kRagDollProjectionSlop * kRagDollProjectionSlop) return false;
     Mobility mc = mobilityOf(child), mp = mobilityOf(parent);
-    if (mc.invMass == 0.0f && mp.invMass == 0.0f) return;
+    if (mc.invMass == 0.0f && mp.invMass == 0.0f) return false;
     Vec3 rc = childPivot - child.position, rp = parentPivot - parent.position;
     Mat33 sc = skew(rc), sp = skew(rp);
     float m = mc.invMass + mp.invMass;
@@ -49,31 +49,34 @@ void closeJoint(const Joint& joint) {
     Vec3 shift = inverse(k) * (gap * (excess / length(gap)));
     if (mc.invMass > 0.0f) integratePlacement(child, shift * mc.invMass, mc.invInertia * cross(rc, shift));
     if (mp.invMass > 0.0f) integratePlacement(parent, -shift * mp.invMass, -(mp.invInertia * cross(rp, shift)));
+    return true;
 }
 
 // Turns the child against the parent about the unit axis by angle, shared
-// by their inertias.
-void turnBack(Body& child, Body& parent, const Vec3& axis, float angle) {
+// by their inertias. True when it turned them.
+bool turnBack(Body& child, Body& parent, const Vec3& axis, float angle) {
     Mobility mc = mobilityOf(child), mp = mobilityOf(parent);
     float k = dot(axis, mc.invInertia * axis) + dot(axis, mp.invInertia * axis);
-    if (!(k > 0.0f)) return;
+    if (!(k > 0.0f)) return false;
     float turn = angle / k;
     if (mc.invMass > 0.0f) integratePlacement(child, Vec3{}, mc.invInertia * axis * turn);
     if (mp.invMass > 0.0f) integratePlacement(parent, Vec3{}, -(mp.invInertia * axis * turn));
+    return true;
 }
 
 // The cone about the parent's pin and the twist about the child's, measured
-// as the joint's limit rows measure them.
-void limitJoint(const Joint& joint) {
+// as the joint's limit rows measure them. True when it turned the bodies.
+bool limitJoint(const Joint& joint) {
     Body& child = *joint.child;
     Body& parent = *joint.parent;
+    bool turned = false;
     if (joint.coneAngle > 0.0f) {
         Vec3 pp = parent.rotation * joint.pinParent, pc = child.rotation * joint.pinChild;
         Vec3 across = cross(pp, pc);
         float sine = length(across);
         float cone = trig::atan2(sine, dot(pp, pc));
         float limit = joint.coneAngle + kRagDollProjectionAngularSlop;
-        if (cone > limit && sine > 1.0e-6f) turnBack(child, parent, across / sine, limit - cone);
+        if (cone > limit && sine > 1.0e-6f) turned = turnBack(child, parent, across / sine, limit - cone);
     }
     if (joint.twistAngle > 0.0f) {
         Vec3 axis = child.rotation * joint.pinChild;
@@ -82,9 +85,10 @@ void limitJoint(const Joint& joint) {
         Vec3 rc = child.rotation * joint.referenceChild;
         float twist = trig::atan2(dot(cross(rp, rc), axis), dot(rp, rc));
         float limit = joint.twistAngle + kRagDollProjectionAngularSlop;
-        if (twist > limit) turnBack(child, parent, axis, limit - twist);
-        if (twist < -limit) turnBack(child, parent, axis, -limit - twist);
+        if (twist > limit) turned = turnBack(child, parent, axis, limit - twist) || turned;
+        if (twist < -limit) turned = turnBack(child, parent, axis, -limit - twist) || turned;
     }
+    return turned;
 }
 
 }  // namespace
@@ -92,12 +96,16 @@ void limitJoint(const Joint& joint) {
 void projectRagDollJoints(World& world) {
     if (world.ragDolls.empty()) return;
     for (RagDoll* ragDoll : world.ragDolls) {
-        for (int pass = 0; pass < kRagDollProjectionPasses; ++pass) {
+        // A pass that corrects nothing ends the projection of the figure.
+        bool corrected = true;
+        for (int pass = 0; pass < kRagDollProjectionPasses && corrected; ++pass) {
+            corrected = false;
             for (int i = 1; i < ragDoll->boneCount; ++i) {
                 const Bone& bone = *ragDoll->bones[i];
                 if (!bone.joint) continue;
-                limitJoint(*bone.joint);
-                closeJoint(*bone.joint);
+                bool turned = limitJoint(*bone.joint);
+                bool moved = closeJoint(*bone.joint);
+                corrected = corrected || turned || moved;
             }
         }
         for (int i = 0; i < ragDoll->boneCount; ++i) {

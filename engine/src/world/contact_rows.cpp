@@ -85,11 +85,19 @@ ContactRowRange addContactRows(Solver& solver, Contact& c) {
         centre += p.position;
         normalSum += p.normal;
     }
-    if (range.points == 0 || c.kineticFriction <= 0.0f) return range;
+    if (range.points == 0) return range;
+    const int normals = range.central + range.points;
+    if (c.kineticFriction <= 0.0f) {
+        solver.addContactGroup(range.first, normals, 0);
+        return range;
+    }
 
     centre = centre / static_cast<float>(range.points);
     n = normalize(normalSum);
-    if (lengthSquared(n) == 0.0f) return range;
+    if (lengthSquared(n) == 0.0f) {
+        solver.addContactGroup(range.first, normals, 0);
+        return range;
+    }
     float radius = 0.0f;
     for (int i = 0; i < range.points; ++i) radius += length(c.points[i].position - centre);
     radius /= static_cast<float>(range.points);
@@ -124,6 +132,7 @@ ContactRowRange addContactRows(Solver& solver, Contact& c) {
         if (solver.addRow(rows[k]) < 0) break;
         ++range.frictionRows;
     }
+    solver.addContactGroup(range.first, normals, range.frictionRows);
     return range;
 }
 
