@@ -11,12 +11,13 @@ cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
 # The whole native suite again under AddressSanitizer and UBSan, then a
 # minute of the command-sequence fuzzer from its committed corpus (a failing
-# input is left in build/sanitize/fuzz, replayable as a corpus folder).
+# input is left in build/sanitize/fuzz, replayable as a corpus folder). The
+# fuzzer runs in that folder, where the files its commands save land too.
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$jobs"
 ctest --preset sanitize -j"$jobs"
 mkdir -p build/sanitize/fuzz
-./build/sanitize/tests/fuzz/command_fuzz --seconds 60 --artifacts build/sanitize/fuzz tests/fuzz/corpus
+(cd build/sanitize/fuzz && ../tests/fuzz/command_fuzz --seconds 60 --artifacts . "$OLDPWD/tests/fuzz/corpus")
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
 ctest --preset windows -j"$jobs"

@@ -98,6 +98,19 @@ TEST_F(RagDolls, UndefinedIdentifiersAreRefusedWithTheirChecksMessage) {
     EXPECT_EQ(bodyOf(1), 1);
 }
 
+// The engine takes bones only between Begin and End: outside, the bone
+// entry stays free and the command fails.
+TEST_F(RagDolls, ABoneOutsideBeginAndEndIsRefused) {
+    int ragDoll = createRagDoll();
+    EXPECT_EQ(addBone(ragDoll, 0, 1.0f, 1.0f), -1);
+    EXPECT_EQ(errorBoxes(), std::vector<std::string>{"RagDoll 1 could not add a bone!"});
+    EXPECT_EQ(kwz.call("KWZ_RagDollBoneExist", 1), 0u);
+    kwz.call("KWZ_NewtonRagDollBegin", ragDoll);
+    EXPECT_EQ(addBone(ragDoll, 0, 1.0f, 1.0f), 1);
+    kwz.call("KWZ_NewtonRagDollEnd", ragDoll);
+    EXPECT_EQ(addBone(ragDoll, 1, 1.0f, 1.0f, 0, 0, 0, 1, 0, 0), -1);
+}
+
 TEST_F(RagDolls, AParentOfAnotherRagDollIsRefused) {
     int first = createRagDoll(), second = createRagDoll();
     kwz.call("KWZ_NewtonRagDollBegin", first);

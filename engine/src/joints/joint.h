@@ -62,8 +62,8 @@ struct Joint {
 
     // The hinge or corkscrew angle, unwrapped so that it runs on past +-pi.
     float unwrappedAngle = 0.0f;
-    // Solved impulses of the last step, in row order, for warm starting and
-    // the force query; their rows' axes (force along axis = impulse / dt).
+    // Solved impulses of the last step (per solver sub-step), in row order,
+    // for warm starting; the linear force they put on the child.
     float impulses[kMaxJointRows] = {};
     Vec3 forceOfLastStep;
     int rowCount = 0;

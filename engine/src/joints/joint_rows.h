@@ -25,6 +25,7 @@ struct JointPose {
 // During a step the bodies' velocities hold the sub-step's prediction; the
 // rows and the user callbacks start from the velocities before it.
 JointPose poseOf(const Body* body, bool duringStep);
+// Placement only: the rows rebuilt in the solve read no velocity.
 JointPose poseInSolve(const Body* body, const Solver& solver);
 
 // The optional rows a joint added this sub-step, kept so that a refresh
