@@ -57,11 +57,13 @@ int RunResult::errorBoxes() const {
 }
 
 std::string scratchDirectory() {
+    // A fresh folder per test process: programs leave files behind (results,
+    // saved trees) that a later process with the same number must not find.
     static std::string dir = [] {
-        std::string d = std::string(KWZRUN_SCRATCH_DIR) + "/run-" + std::to_string(getpid());
         mkdir(KWZRUN_SCRATCH_DIR, 0755);
-        mkdir(d.c_str(), 0755);
-        return d;
+        std::string pattern = std::string(KWZRUN_SCRATCH_DIR) + "/run-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch folder in " << KWZRUN_SCRATCH_DIR;
+        return pattern;
     }();
     return dir;
 }
