@@ -4,6 +4,8 @@
 // non-finite, no world outlives its destruction and nothing crashes. The
 // committed corpus is replayed here; the fuzzer mutates it in CI.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <vector>
@@ -16,7 +18,22 @@ namespace {
 // the tighter bound.
 constexpr double kStallSeconds = 60.0;
 
-TEST(CommandFuzz, EveryCorpusSequenceKeepsTheOracles) {
+// The sequences save files under the names they pass as strings, relative
+// to the current directory: this build's scratch folder here.
+class CommandFuzz : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
+        mkdir(KWZ_PLUGIN_SCRATCH_DIR, 0755);
+        ASSERT_EQ(chdir(KWZ_PLUGIN_SCRATCH_DIR), 0);
+    }
+    void TearDown() override { EXPECT_EQ(chdir(previous_), 0); }
+
+private:
+    char previous_[4096] = {};
+};
+
+TEST_F(CommandFuzz, EveryCorpusSequenceKeepsTheOracles) {
     std::vector<std::vector<uint8_t>> corpus = kwz_fuzz::readCorpus(KWZ_FUZZ_CORPUS);
     ASSERT_GE(corpus.size(), 8u);
     kwz_fuzz::SequenceRunner runner(KWZ_PLUGIN_PATH, kStallSeconds);
@@ -28,7 +45,7 @@ TEST(CommandFuzz, EveryCorpusSequenceKeepsTheOracles) {
 }
 
 // Long random byte strings from a fixed generator, so a failure replays.
-TEST(CommandFuzz, RandomSequencesKeepTheOracles) {
+TEST_F(CommandFuzz, RandomSequencesKeepTheOracles) {
     kwz_fuzz::SequenceRunner runner(KWZ_PLUGIN_PATH, kStallSeconds);
     for (uint32_t seed = 1; seed <= 8; ++seed) {
         uint32_t state = seed * 2654435761u;
