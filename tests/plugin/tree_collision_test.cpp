@@ -14,6 +14,7 @@
 #include "newton_debug.h"
 #include "plugin_harness.h"
 #include "scene.h"
+#include "scratch.h"
 
 using namespace kwz_test;
 
@@ -32,7 +33,7 @@ protected:
         for (const std::string& f : files_) std::remove(f.c_str());
     }
     std::string tempFile(const char* name) {
-        files_.push_back(::testing::TempDir() + name);
+        files_.push_back(scratchPath(name));
         return files_.back();
     }
     // Host calls other than the exist probes, in order.
@@ -266,7 +267,7 @@ TEST_F(TreeCollision, SaveAndLoadGiveTheSameTree) {
 }
 
 TEST_F(TreeCollision, FilesThatCannotBeOpenedOrAreNotTrees) {
-    std::string missing = ::testing::TempDir() + "no_such_tree.bin";
+    std::string missing = scratchPath("no_such_tree.bin");
     EXPECT_EQ(kwz.call("KWZ_NewtonCreateTreeCollisionFromSerialization", missing.c_str()), 0u);
     EXPECT_EQ(errorBoxes(), std::vector<std::string>{"File " + missing + " not found!"});
 

@@ -11,6 +11,7 @@
 #include "host/objects.h"
 #include "plugin_harness.h"
 #include "scene.h"
+#include "scratch.h"
 
 using namespace kwz_test;
 
@@ -227,7 +228,7 @@ std::vector<uint32_t> dropScene(Plugin& kwz, int tree) {
 }
 
 TEST_F(TreeScenario, LoadedTreeGivesTheBuiltTreesMotionBitForBit) {
-    std::string file = ::testing::TempDir() + "scenario_tree.bin";
+    std::string file = scratchPath("scenario_tree.bin");
     int built = gridTree(24, 0.5f, hills);
     kwz.call("KWZ_NewtonTreeCollisionSerialize", built, file.c_str());
     std::vector<uint32_t> fromBuilt = dropScene(kwz, built);
