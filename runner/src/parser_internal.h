@@ -77,6 +77,14 @@ private:
     bool parseStatements(bool stopAtElse);
     bool parseStatement();
     bool parseKeyword(const Token& word, bool& handled);
+    bool parseDim(SourcePos pos);
+    bool parsePrint(SourcePos pos);
+    bool parseIncrement(SourcePos pos, bool up);
+    bool parseCommandStatement(const std::string& name, SourcePos pos);
+    bool refuseValueCommand(const std::string& name, SourcePos pos);
+    bool unknownCommand(SourcePos pos);
+
+    // Blocks and jumps (block_parser.cpp).
     bool parseIf(SourcePos pos);
     bool parseElse(SourcePos pos);
     bool parseEndif(SourcePos pos);
@@ -86,12 +94,10 @@ private:
     bool parseLoopEnd(BlockKind kind, SourcePos pos);
     bool parseExit(SourcePos pos);
     bool parseJump(OpCode op, SourcePos pos);
-    bool parseDim(SourcePos pos);
-    bool parsePrint(SourcePos pos);
-    bool parseIncrement(SourcePos pos, bool up);
-    bool parseCommandStatement(const std::string& name, SourcePos pos);
-    bool refuseValueCommand(const std::string& name, SourcePos pos);
-    bool unknownCommand(SourcePos pos);
+    Block* innermost(BlockKind kind);
+    Block* innermostLoop();
+    bool closeBlock(BlockKind kind, SourcePos pos, const char* closer);
+    bool resolveLabels();
 
     // Declarations (declaration_parser.cpp).
     void scanFunctions();
@@ -128,13 +134,9 @@ private:
     ExprPtr parseArrayCount(SourcePos pos);
     bool parseAssignment();
     bool parseTarget(Target& target);
-    Block* innermost(BlockKind kind);
-    Block* innermostLoop();
-    bool closeBlock(BlockKind kind, SourcePos pos, const char* closer);
     int emit(OpCode op, SourcePos pos);
     void patch(int instruction) { program_.code[instruction].jumpTo = here(); }
     int here() const { return static_cast<int>(program_.code.size()); }
-    bool resolveLabels();
 
     // Expressions (expression_parser.cpp).
     ExprPtr parseExpression();
@@ -190,5 +192,8 @@ private:
 ValueType typeOfName(const std::string& name);
 bool isReservedWord(const std::string& word);
 bool expandConstants(std::vector<Token>& tokens, Diagnostic& error);
+// The words that open and close a block of the given kind, for messages.
+const char* blockOpener(int kind);
+const char* blockCloser(int kind);
 
 }  // namespace kwzrun
