@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bullet_world.h"
 #include "ragdoll_pile.h"
 
 namespace bench {
@@ -38,12 +39,8 @@ btTransform alongX(float distance) { return btTransform(btMatrix3x3::getIdentity
 
 RagDollPileResult runBulletRagDollPile() {
     RagDollPileResult r;
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, kGravity, 0));
+    BulletWorld bullet;
+    btDiscreteDynamicsWorld& world = bullet.world;
 
     btBoxShape groundShape(btVector3(20.0f, 0.5f, 20.0f));
     btDefaultMotionState groundState(btTransform(btMatrix3x3::getIdentity(), btVector3(0, -0.5f, 0)));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bullet_world.h"
 #include "scenes.h"
 
 namespace bench {
@@ -41,12 +42,8 @@ RunResult runBullet(const Scene& scene) {
     btAlignedAllocSetCustom(countedAlloc, countedFree);
     RunResult r;
     {
-        btDefaultCollisionConfiguration configuration;
-        btCollisionDispatcher dispatcher(&configuration);
-        btDbvtBroadphase broadphase;
-        btSequentialImpulseConstraintSolver solver;
-        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-        world.setGravity(btVector3(0, kGravity, 0));
+        BulletWorld bullet;
+        btDiscreteDynamicsWorld& world = bullet.world;
 
         std::vector<std::unique_ptr<btBoxShape>> shapes;
         std::vector<std::unique_ptr<btDefaultMotionState>> states;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bullet_world.h"
 #include "scenes.h"
 
 namespace bench {
@@ -16,12 +17,8 @@ btVector3 pointOf(const btRigidBody& body, float x) { return body.getWorldTransf
 
 ChainResult runBulletChain() {
     ChainResult r;
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, kGravity, 0));
+    BulletWorld bullet;
+    btDiscreteDynamicsWorld& world = bullet.world;
 
     btBoxShape shape(btVector3(0.5f, 0.1f, 0.1f));
     btVector3 inertia(0, 0, 0);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bullet_world.h"
 #include "scenes.h"
 
 namespace bench {
@@ -22,12 +23,8 @@ TerrainResult runBulletTerrain() {
     auto terrain = std::make_unique<btBvhTriangleMeshShape>(&mesh, true, true);
     r.buildMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, kGravity, 0));
+    BulletWorld bullet;
+    btDiscreteDynamicsWorld& world = bullet.world;
 
     btTransform identity;
     identity.setIdentity();
