@@ -91,8 +91,7 @@ bool Parser::parseEndselect(SourcePos pos) {
 }
 
 // data items are constants: numbers (with a sign) and strings.
-bool Parser::parseData(SourcePos pos) {
-    (void)pos;
+bool Parser::parseData(SourcePos) {
     do {
         SourcePos at = peek().pos;
         ExprPtr item = parseExpression();

@@ -206,8 +206,7 @@ TEST_F(TreeScenario, PileOfBoxesComesToRestOnALargeTerrain) {
 float hills(float x, float z) { return 0.6f * std::sin(0.5f * x) + 0.5f * std::cos(0.4f * z); }
 
 std::vector<uint32_t> dropScene(Plugin& kwz, int tree) {
-    int ground = static_cast<int>(kwz.call("KWZ_NewtonCreateBody", tree));
-    (void)ground;
+    kwz.call("KWZ_NewtonCreateBody", tree);
     std::vector<int> bodies;
     for (int i = 0; i < 6; ++i) {
         float x = -3.0f + 1.1f * static_cast<float>(i), z = 0.7f * static_cast<float>(i % 3);
