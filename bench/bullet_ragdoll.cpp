@@ -56,28 +56,28 @@ RagDollPileResult runBulletRagDollPile() {
         btTransform root = placement(0, figure::kPileTurnDegrees * f, 0, 0,
                                      figure::kPileFirstHeight + figure::kPileSpacing * f, 0);
         for (int i = 0; i < figure::kBoneCount; ++i) {
-            const figure::BoneSpec& spec = figure::kBones[i];
+            const figure::BoneSpec& b = figure::kBones[i];
             BulletBone& bone = bones[i];
-            btTransform local = placement(spec.ax, spec.ay, spec.az, spec.x, spec.y, spec.z);
-            bone.frame = spec.parent < 0 ? root * local : bones[spec.parent].frame * local;
-            bone.halfLength = 0.5f * spec.length;
-            bone.shape = std::make_unique<btBoxShape>(btVector3(0.5f * spec.length, 0.5f * spec.height, 0.5f * spec.depth));
+            btTransform local = placement(b.ax, b.ay, b.az, b.x, b.y, b.z);
+            bone.frame = b.parent < 0 ? root * local : bones[b.parent].frame * local;
+            bone.halfLength = 0.5f * b.length;
+            bone.shape = std::make_unique<btBoxShape>(btVector3(0.5f * b.length, 0.5f * b.height, 0.5f * b.depth));
             btVector3 inertia;
-            bone.shape->calculateLocalInertia(spec.mass, inertia);
+            bone.shape->calculateLocalInertia(b.mass, inertia);
             bone.state = std::make_unique<btDefaultMotionState>(bone.frame * alongX(bone.halfLength));
-            btRigidBody::btRigidBodyConstructionInfo info(spec.mass, bone.state.get(), bone.shape.get(), inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(b.mass, bone.state.get(), bone.shape.get(), inertia);
             info.m_friction = std::sqrt(kFriction);
             info.m_restitution = 0.0f;
             bone.body = std::make_unique<btRigidBody>(info);
             world.addRigidBody(bone.body.get());
-            if (spec.parent < 0) continue;
-            BulletBone& parent = bones[spec.parent];
+            if (b.parent < 0) continue;
+            BulletBone& parent = bones[b.parent];
             // Both constraint frames are the child's frame at the joint, in
             // each body's own frame, with the twist axis along the child.
             btTransform inParent = alongX(parent.halfLength).inverse() * local;
             btTransform inChild = alongX(-bone.halfLength);
             bone.joint = std::make_unique<btConeTwistConstraint>(*parent.body, *bone.body, inParent, inChild);
-            bone.joint->setLimit(spec.cone * kRadians, spec.cone * kRadians, spec.twist * kRadians);
+            bone.joint->setLimit(b.cone * kRadians, b.cone * kRadians, b.twist * kRadians);
             world.addConstraint(bone.joint.get(), true);
         }
     }
@@ -93,13 +93,13 @@ RagDollPileResult runBulletRagDollPile() {
             for (int i = 0; i < figure::kBoneCount; ++i) {
                 const BulletBone& bone = bones[i];
                 r.maxBoneSpeed = std::fmax(r.maxBoneSpeed, bone.body->getLinearVelocity().length());
-                const figure::BoneSpec& spec = figure::kBones[i];
-                if (spec.parent < 0) continue;
-                const BulletBone& parent = bones[spec.parent];
+                const figure::BoneSpec& b = figure::kBones[i];
+                if (b.parent < 0) continue;
+                const BulletBone& parent = bones[b.parent];
                 btVector3 origin = bone.body->getWorldTransform() * btVector3(-bone.halfLength, 0, 0);
                 btVector3 joined = parent.body->getWorldTransform() *
-                                   (btVector3(spec.x, spec.y, spec.z) - btVector3(parent.halfLength, 0, 0));
-                r.maxSeparation = std::fmax(r.maxSeparation, (origin - joined).length() / spec.length);
+                                   (btVector3(b.x, b.y, b.z) - btVector3(parent.halfLength, 0, 0));
+                r.maxSeparation = std::fmax(r.maxSeparation, (origin - joined).length() / b.length);
             }
         }
     }

@@ -51,12 +51,12 @@ RagDollPileResult runKwzRagDollPile() {
         Transform root = placement(0, figure::kPileTurnDegrees * f, 0, 0,
                                    figure::kPileFirstHeight + figure::kPileSpacing * f, 0);
         for (int i = 0; i < figure::kBoneCount; ++i) {
-            const figure::BoneSpec& spec = figure::kBones[i];
-            Transform local = placement(spec.ax, spec.ay, spec.az, spec.x, spec.y, spec.z);
-            Bone* parent = spec.parent < 0 ? nullptr : ragDoll->bones[spec.parent];
-            Bone* bone = addBone(*ragDoll, parent, nullptr, spec.mass, parent ? local : root * local,
-                                 Vec3{spec.length, spec.height, spec.depth});
-            if (parent) setBoneLimits(*bone, Vec3{1, 0, 0}, spec.cone * kRadians, spec.twist * kRadians);
+            const figure::BoneSpec& b = figure::kBones[i];
+            Transform local = placement(b.ax, b.ay, b.az, b.x, b.y, b.z);
+            Bone* parent = b.parent < 0 ? nullptr : ragDoll->bones[b.parent];
+            Bone* bone = addBone(*ragDoll, parent, nullptr, b.mass, parent ? local : root * local,
+                                 Vec3{b.length, b.height, b.depth});
+            if (parent) setBoneLimits(*bone, Vec3{1, 0, 0}, b.cone * kRadians, b.twist * kRadians);
         }
         ragDoll->open = false;
         setRagDollForceCallback(*ragDoll, boneGravity);
@@ -74,11 +74,11 @@ RagDollPileResult runKwzRagDollPile() {
             for (int i = 0; i < figure::kBoneCount; ++i) {
                 Bone& bone = *ragDoll->bones[i];
                 r.maxBoneSpeed = std::fmax(r.maxBoneSpeed, length(bone.body->velocity));
-                const figure::BoneSpec& spec = figure::kBones[i];
+                const figure::BoneSpec& b = figure::kBones[i];
                 if (!bone.parent) continue;
-                Vec3 joined = apply(boneGlobalTransform(*bone.parent), Vec3{spec.x, spec.y, spec.z});
+                Vec3 joined = apply(boneGlobalTransform(*bone.parent), Vec3{b.x, b.y, b.z});
                 float gap = length(boneGlobalTransform(bone).position - joined);
-                r.maxSeparation = std::fmax(r.maxSeparation, gap / spec.length);
+                r.maxSeparation = std::fmax(r.maxSeparation, gap / b.length);
             }
         }
     }
