@@ -3,6 +3,7 @@
 // filtering by collision state, waking and freezing joined bodies together.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine_test_support.h"
@@ -169,6 +170,33 @@ TEST_F(JointLifecycleTest, JointFreezesItsBodiesTogetherAndWakesThem) {
     step(1);
     NewtonBodyGetVelocity(lower, v);
     EXPECT_GT(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 0.0f) << "woken through the joint";
+}
+
+int gRejected = 0;
+void countRejected(const char*, const char*) { ++gRejected; }
+
+TEST_F(JointLifecycleTest, AJointTornFarApartLeavesTheOtherJointsOfItsWorldFinite) {
+    // A body placed near the float limit and hinged to the world: its rows'
+    // lever arms overflow, so they act on nothing rather than pushing NaN
+    // into the world body that the pendulum beside it hangs from.
+    NewtonBody* bob = makeBox(0.2f, 0.2f, 0.2f, 1, 1, 0, 0);
+    NewtonConstraintCreateBall(world, kOrigin, bob, nullptr);
+    NewtonBody* far = makeBox(1, 1, 1, 1, 0, 0, 0);
+    float matrix[16];
+    translation(0, 1e38f, 0, matrix);
+    NewtonBodySetMatrix(far, matrix);
+    const float pinX[3] = {1, 0, 0};
+    NewtonConstraintCreateHinge(world, kOrigin, pinX, far, nullptr);
+    gRejected = 0;
+    NewtonViolationHook previous = NewtonSetRejectedInputHook(countRejected);
+    step(30);
+    NewtonSetRejectedInputHook(previous);
+    EXPECT_EQ(gRejected, 0) << "no motion had to be stopped";
+    EXPECT_EQ(NewtonDebugNonFiniteBodyCount(), 0);
+    NewtonBodyGetMatrix(bob, matrix);
+    const float arm = std::sqrt(matrix[12] * matrix[12] + matrix[13] * matrix[13] + matrix[14] * matrix[14]);
+    EXPECT_NEAR(arm, 1.0f, 1e-3f) << "the pendulum keeps its arm";
+    EXPECT_LT(matrix[13], -0.5f) << "and swings down";
 }
 
 }  // namespace

@@ -7,8 +7,13 @@
 namespace engine {
 
 namespace {
-// Rows whose J M^-1 J^T is below this act on nothing that can move.
+// Rows whose J M^-1 J^T is below this act on nothing that can move; rows
+// whose J M^-1 J^T is not finite (a lever arm near the float limit, a body
+// placed absurdly far from its joint) are left out too, since any push
+// along them would make the bodies they join non-finite.
 constexpr float kMinRowMass = 1.0e-12f;
+
+bool isUsableRowMass(float k) { return k > kMinRowMass && std::isfinite(k); }
 constexpr float kTwoPi = 6.2831853f;
 // A block's effective mass is taken again once a body of it has turned
 // kBlockTurn (radians) divided by the spread of the mass matrix's diagonal
@@ -135,7 +140,7 @@ float Solver::computeRowMass(SolverRow& row) const {
 int Solver::addRow(const SolverRow& source) {
     SolverRow row = source;
     float k = computeRowMass(row);
-    if (!(k > kMinRowMass)) return -1;
+    if (!isUsableRowMass(k)) return -1;
     row.effectiveMass = 1.0f / k;
     row.maxImpulse = 0.0f;
     if (row.projected) ++projectedRows_;
@@ -230,7 +235,7 @@ void Solver::refreshRow(int i, const SolverRow& geometry) {
         float k = (a.invMass + b.invMass) * dot(geometry.linear, geometry.linear) + dot(geometry.angularA, massA) +
                   dot(geometry.angularB, massB);
         // A row turned to where it moves nothing keeps its last axes.
-        if (!(k > kMinRowMass)) return;
+        if (!isUsableRowMass(k)) return;
         row.effectiveMass = 1.0f / k;
     }
     row.linear = geometry.linear;
