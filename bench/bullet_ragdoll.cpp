@@ -56,7 +56,7 @@ RagDollPileResult runBulletRagDollPile() {
         btTransform root = placement(0, figure::kPileTurnDegrees * f, 0, 0,
                                      figure::kPileFirstHeight + figure::kPileSpacing * f, 0);
         for (int i = 0; i < figure::kBoneCount; ++i) {
-            const figure::BoneSpec& b = figure::kBones[i];
+            const figure::BoneLayout& b = figure::kBones[i];
             BulletBone& bone = bones[i];
             btTransform local = placement(b.ax, b.ay, b.az, b.x, b.y, b.z);
             bone.frame = b.parent < 0 ? root * local : bones[b.parent].frame * local;
@@ -93,7 +93,7 @@ RagDollPileResult runBulletRagDollPile() {
             for (int i = 0; i < figure::kBoneCount; ++i) {
                 const BulletBone& bone = bones[i];
                 r.maxBoneSpeed = std::fmax(r.maxBoneSpeed, bone.body->getLinearVelocity().length());
-                const figure::BoneSpec& b = figure::kBones[i];
+                const figure::BoneLayout& b = figure::kBones[i];
                 if (b.parent < 0) continue;
                 const BulletBone& parent = bones[b.parent];
                 btVector3 origin = bone.body->getWorldTransform() * btVector3(-bone.halfLength, 0, 0);

@@ -51,7 +51,7 @@ RagDollPileResult runKwzRagDollPile() {
         Transform root = placement(0, figure::kPileTurnDegrees * f, 0, 0,
                                    figure::kPileFirstHeight + figure::kPileSpacing * f, 0);
         for (int i = 0; i < figure::kBoneCount; ++i) {
-            const figure::BoneSpec& b = figure::kBones[i];
+            const figure::BoneLayout& b = figure::kBones[i];
             Transform local = placement(b.ax, b.ay, b.az, b.x, b.y, b.z);
             Bone* parent = b.parent < 0 ? nullptr : ragDoll->bones[b.parent];
             Bone* bone = addBone(*ragDoll, parent, nullptr, b.mass, parent ? local : root * local,
@@ -74,7 +74,7 @@ RagDollPileResult runKwzRagDollPile() {
             for (int i = 0; i < figure::kBoneCount; ++i) {
                 Bone& bone = *ragDoll->bones[i];
                 r.maxBoneSpeed = std::fmax(r.maxBoneSpeed, length(bone.body->velocity));
-                const figure::BoneSpec& b = figure::kBones[i];
+                const figure::BoneLayout& b = figure::kBones[i];
                 if (!bone.parent) continue;
                 Vec3 joined = apply(boneGlobalTransform(*bone.parent), Vec3{b.x, b.y, b.z});
                 float gap = length(boneGlobalTransform(bone).position - joined);

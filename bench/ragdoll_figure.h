@@ -9,7 +9,7 @@
 
 namespace figure {
 
-struct BoneSpec {
+struct BoneLayout {
     const char* name;
     int parent;            // index of the parent bone; -1 for the root
     float ax, ay, az;      // rotation relative to the parent
@@ -23,7 +23,7 @@ constexpr int kBoneCount = 11;
 
 // Arms turn their +x towards the root's +z (left) or -z (right); legs
 // turn theirs to -x, away from the head.
-constexpr BoneSpec kBones[kBoneCount] = {
+constexpr BoneLayout kBones[kBoneCount] = {
     {"pelvis", -1, 0, 0, 0, 0, 0, 0, 0.30f, 0.20f, 0.30f, 10.0f, 0, 0},
     {"spine", 0, 0, 0, 0, 0.30f, 0, 0, 0.40f, 0.20f, 0.30f, 15.0f, 30, 20},
     {"head", 1, 0, 0, 0, 0.40f, 0, 0, 0.25f, 0.20f, 0.20f, 5.0f, 40, 40},

@@ -449,7 +449,7 @@ private:
         int bones[figure::kBoneCount];
         kwz_.call("KWZ_NewtonRagDollBegin", doll);
         for (int i = 0; i < figure::kBoneCount; ++i) {
-            const figure::BoneSpec& b = figure::kBones[i];
+            const figure::BoneLayout& b = figure::kBones[i];
             if (b.parent < 0) {
                 kwz_.call("KWZ_BuildMatrix", 0.0f, random_.uniform(0, 360), 0.0f, random_.uniform(-12, 12),
                           random_.uniform(3, 8), random_.uniform(-12, 12));
@@ -463,7 +463,7 @@ private:
         kwz_.call("KWZ_SetVector", 1, 1.0f, 0.0f, 0.0f);
         kwz_.call("KWZ_SetVector", 2, 0.0f, 1.0f, 0.0f);
         for (int i = 0; i < figure::kBoneCount; ++i) {
-            const figure::BoneSpec& b = figure::kBones[i];
+            const figure::BoneLayout& b = figure::kBones[i];
             if (b.parent >= 0) kwz_.call("KWZ_NewtonRagDollBoneSetLimits", bones[i], 0.0f, b.cone, b.twist);
         }
         kwz_.call("KWZ_NewtonRagDollSetForceAndTorqueCallback", doll);

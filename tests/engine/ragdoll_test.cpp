@@ -78,7 +78,7 @@ Figure buildFigure(NewtonWorld* world, const M4& rootMatrix) {
     f.ragDoll = NewtonCreateRagDoll(world);
     NewtonRagDollBegin(f.ragDoll);
     for (int i = 0; i < figure::kBoneCount; ++i) {
-        const figure::BoneSpec& b = figure::kBones[i];
+        const figure::BoneLayout& b = figure::kBones[i];
         M4 local = eulerMatrix(b.ax, b.ay, b.az, b.x, b.y, b.z);
         M4 matrix = b.parent < 0 ? multiply(local, rootMatrix) : local;
         const float size[3] = {b.length, b.height, b.depth};
@@ -114,7 +114,7 @@ struct JointStray {
 JointStray strayOf(const Figure& f) {
     JointStray s;
     for (int i = 0; i < figure::kBoneCount; ++i) {
-        const figure::BoneSpec& b = figure::kBones[i];
+        const figure::BoneLayout& b = figure::kBones[i];
         if (b.parent < 0) continue;
         M4 child, parent;
         NewtonRagDollBoneGetGlobalMatrix(f.bones[i], child.m);
