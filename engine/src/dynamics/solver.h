@@ -103,8 +103,12 @@ public:
     // Rows [first, first + normals) are a contact's normal rows (unilateral,
     // speculative), the frictions rows after them its friction rows
     // bounded by their summed impulse: the contact may be solved in a
-    // batch of four (contact_batches.h).
+    // batch (contact_batches.h).
     void addContactGroup(int first, int normals, int frictions) { batches_.addGroup(first, normals, frictions); }
+    // The batches' width, 4 or 8 (where ContactBatches::widestLanes allows),
+    // from the next solve; the lane width changes no result.
+    void setContactLanes(int lanes) { batches_.setLanes(lanes); }
+    int contactLanes() const { return batches_.lanes(); }
 
     void solve(float dt, const SolverSettings& settings);
 
