@@ -1,36 +1,26 @@
 #include "dynamics/contact_batches.h"
 
-#include <emmintrin.h>
-
 #include <cstring>
 
 #include "dynamics/contact_lanes.h"
-#include "dynamics/solver.h"
+#include "dynamics/sse_lanes.h"
 
 #if defined(KWZ_WIDE_LANES)
 #include <cpuid.h>
-#endif
-
-// 32-bit Windows callers keep the stack only 4-byte aligned, and the
-// compiler spills SSE registers with aligned moves: the entry points align
-// it themselves.
-#if defined(_WIN32) && !defined(_WIN64)
-#define KWZ_ALIGN_STACK __attribute__((force_align_arg_pointer))
-#else
-#define KWZ_ALIGN_STACK
 #endif
 
 namespace engine {
 
 namespace {
 
-// Colours tried before a contact goes to the scalar pass.
-constexpr int kColours = 16;
+constexpr int kColours = BodyColours::kColours;
 
-// Four lanes, SSE2.
+// Four lanes, SSE2, on the pieces the joint batches use too.
 struct Sse {
     using V = __m128;
-    static constexpr int kWidth = 4;
+    using Vec3 = lanes::Vec4x3;
+    using Body = lanes::BodyLanes;
+    static constexpr int kWidth = lanes::kCount;
     static V load(const float* p) { return _mm_loadu_ps(p); }
     static void store(float* p, V v) { _mm_storeu_ps(p, v); }
     static V set1(float f) { return _mm_set1_ps(f); }
@@ -44,30 +34,9 @@ struct Sse {
     static V greater(V a, V b) { return _mm_cmpgt_ps(a, b); }
     static V less(V a, V b) { return _mm_cmplt_ps(a, b); }
     static V bitAnd(V a, V b) { return _mm_and_ps(a, b); }
-    static V select(V mask, V a, V b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
-
-    // Three loads per body and three 4x4 transposes.
-    static void gather(const SolverBody* bodies, const int* index, V* out) {
-        const float* p[kWidth];
-        for (int l = 0; l < kWidth; ++l) p[l] = reinterpret_cast<const float*>(bodies + index[l]);
-        for (int k = 0; k < 3; ++k) {
-            V r[kWidth];
-            for (int l = 0; l < kWidth; ++l) r[l] = _mm_loadu_ps(p[l] + 4 * k);
-            _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
-            for (int l = 0; l < kWidth; ++l) out[4 * k + l] = r[l];
-        }
-    }
-    static void scatter(SolverBody* bodies, const int* index, const V* in) {
-        V first[4] = {in[0], in[1], in[2], in[3]};
-        V second[4] = {in[4], in[5], in[6], in[7]};
-        _MM_TRANSPOSE4_PS(first[0], first[1], first[2], first[3]);
-        _MM_TRANSPOSE4_PS(second[0], second[1], second[2], second[3]);
-        for (int l = 0; l < kWidth; ++l) {
-            float* motion = reinterpret_cast<float*>(bodies + index[l]);
-            _mm_storeu_ps(motion, first[l]);
-            _mm_storeu_ps(motion + 4, second[l]);
-        }
-    }
+    static V select(V mask, V a, V b) { return lanes::select(mask, a, b); }
+    static Body gather(const SolverBody* bodies, const int* index) { return lanes::gather(bodies, index); }
+    static void scatter(SolverBody* bodies, const int* index, const Body& b) { lanes::scatter(bodies, index, b); }
 };
 
 #if defined(KWZ_WIDE_LANES)
@@ -99,7 +68,7 @@ ContactBatches::ContactBatches(Allocator* allocator)
     : lanes_(sizeof(void*) == 8 ? widestLanes() : 4),
       groups_(allocator),
       colourOf_(allocator),
-      colourBodies_(allocator),
+      colours_(allocator),
       order_(allocator),
       batches_(allocator),
       slotData_(allocator) {}
@@ -205,40 +174,16 @@ void ContactBatches::build(SolverRow* rows, const SolverBody* bodies) {
         if (r.bodyA + 1 > bodyCount) bodyCount = r.bodyA + 1;
         if (r.bodyB + 1 > bodyCount) bodyCount = r.bodyB + 1;
     }
-    const int words = (bodyCount + 31) / 32;
-    colourBodies_.resize(kColours * words);
     colourOf_.resize(n);
     order_.resize(n);
-    if (colourBodies_.size() != kColours * words || colourOf_.size() != n || order_.size() != n) return;
-    for (uint32_t& w : colourBodies_) w = 0;
+    if (!colours_.reset(bodyCount) || colourOf_.size() != n || order_.size() != n) return;
 
-    // Greedy: each contact takes the first colour in which neither of its
-    // moving bodies is used yet. Body 0 never moves and fits every colour.
-    int perColour[kColours] = {};
     for (int i = 0; i < n; ++i) {
         const Group& g = groups_[i];
-        colourOf_[i] = -1;
-        if (!fitsBatch(rows, g)) continue;
-        const int a = rows[g.first].bodyA, b = rows[g.first].bodyB;
-        for (int c = 0; c < kColours; ++c) {
-            uint32_t* used = colourBodies_.data() + c * words;
-            bool freeA = a == 0 || !(used[a / 32] & (1u << (a % 32)));
-            bool freeB = b == 0 || !(used[b / 32] & (1u << (b % 32)));
-            if (!freeA || !freeB) continue;
-            if (a != 0) used[a / 32] |= 1u << (a % 32);
-            if (b != 0) used[b / 32] |= 1u << (b % 32);
-            colourOf_[i] = c;
-            ++perColour[c];
-            break;
-        }
+        colourOf_[i] = fitsBatch(rows, g) ? colours_.take(rows[g.first].bodyA, rows[g.first].bodyB) : -1;
     }
-    int start[kColours + 1] = {};
-    for (int c = 0; c < kColours; ++c) start[c + 1] = start[c] + perColour[c];
-    int fill[kColours];
-    for (int c = 0; c < kColours; ++c) fill[c] = start[c];
-    for (int i = 0; i < n; ++i) {
-        if (colourOf_[i] >= 0) order_[fill[colourOf_[i]]++] = i;
-    }
+    int start[kColours + 1];
+    sortByBucket(colourOf_.data(), n, kColours, start, order_.data());
     for (int c = 0; c < kColours; ++c) {
         for (int i = start[c]; i < start[c + 1]; i += lanes_) {
             int count = start[c + 1] - i < lanes_ ? start[c + 1] - i : lanes_;
@@ -274,21 +219,21 @@ void ContactBatches::build(SolverRow* rows, const SolverBody* bodies) {
 KWZ_ALIGN_STACK void ContactBatches::warmStart(SolverBody* bodies) const {
 #if defined(KWZ_WIDE_LANES)
     if (lanes_ == 8) {
-        lanes::warmStartEightLanes(pass(bodies));
+        contact_lanes::warmStartEightLanes(pass(bodies));
         return;
     }
 #endif
-    lanes::warmStartBatches<Sse>(pass(bodies));
+    contact_lanes::warmStartBatches<Sse>(pass(bodies));
 }
 
 KWZ_ALIGN_STACK void ContactBatches::solve(SolverBody* bodies, float invH, float maxPushSpeed, bool useBias) {
 #if defined(KWZ_WIDE_LANES)
     if (lanes_ == 8) {
-        lanes::solveEightLanes(pass(bodies), invH, maxPushSpeed, useBias);
+        contact_lanes::solveEightLanes(pass(bodies), invH, maxPushSpeed, useBias);
         return;
     }
 #endif
-    lanes::solveBatches<Sse>(pass(bodies), invH, maxPushSpeed, useBias);
+    contact_lanes::solveBatches<Sse>(pass(bodies), invH, maxPushSpeed, useBias);
 }
 
 void ContactBatches::store(SolverRow* rows) const {

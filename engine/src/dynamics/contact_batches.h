@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "dynamics/body_colours.h"
 #include "dynamics/solver_row.h"
 
 namespace engine {
@@ -110,9 +111,9 @@ private:
 
     int lanes_;
     Array<Group> groups_;
-    Array<int> colourOf_;           // per group: its colour, -1 for the scalar pass
-    Array<uint32_t> colourBodies_;  // per colour: a bit per solver body
-    Array<int> order_;              // group indices by colour
+    Array<int> colourOf_;  // per group: its colour, -1 for the scalar pass
+    BodyColours colours_;
+    Array<int> order_;  // group indices by colour
     Array<Batch> batches_;
     Array<float> slotData_;
     float* slotBase_ = nullptr;  // slotData_ aligned to a register

@@ -5,15 +5,28 @@
 // for the plain one elsewhere.
 #include <immintrin.h>
 
+#include <cstddef>
+
 #include "dynamics/contact_lanes.h"
 
 namespace engine {
-namespace lanes {
+namespace contact_lanes {
 
 namespace {
 
+static_assert(sizeof(Vec3) == 3 * sizeof(float), "Vec3 is three packed floats");
+static_assert(offsetof(SolverBody, velocity) == 0 && offsetof(SolverBody, omega) == 12 &&
+                  offsetof(SolverBody, deltaPosition) == 24 && offsetof(SolverBody, deltaRotation) == 36,
+              "the solver body's motion is twelve floats in a row");
+
 struct Avx {
     using V = __m256;
+    struct Vec3 {
+        V x, y, z;
+    };
+    struct Body {
+        Vec3 velocity, omega, deltaPosition, deltaRotation;
+    };
     static constexpr int kWidth = 8;
     static V load(const float* p) { return _mm256_loadu_ps(p); }
     static void store(float* p, V v) { _mm256_storeu_ps(p, v); }
@@ -44,23 +57,27 @@ struct Avx {
         r3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
     }
 
-    // Body l in the low half of register l, body l + 4 in its high half.
-    static void gather(const SolverBody* bodies, const int* index, V* out) {
+    // Three loads per pair of bodies, body l in the low half of a register
+    // and body l + 4 in its high half, and three double transposes.
+    static Body gather(const SolverBody* bodies, const int* index) {
         const float* p[kWidth];
         for (int l = 0; l < kWidth; ++l) p[l] = reinterpret_cast<const float*>(bodies + index[l]);
+        V r[3][4];
         for (int k = 0; k < 3; ++k) {
-            V r[4];
             for (int l = 0; l < 4; ++l) {
-                r[l] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p[l] + 4 * k)),
-                                            _mm_loadu_ps(p[l + 4] + 4 * k), 1);
+                r[k][l] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p[l] + 4 * k)),
+                                               _mm_loadu_ps(p[l + 4] + 4 * k), 1);
             }
-            transposeHalves(r[0], r[1], r[2], r[3]);
-            for (int l = 0; l < 4; ++l) out[4 * k + l] = r[l];
+            transposeHalves(r[k][0], r[k][1], r[k][2], r[k][3]);
         }
+        return {{r[0][0], r[0][1], r[0][2]},
+                {r[0][3], r[1][0], r[1][1]},
+                {r[1][2], r[1][3], r[2][0]},
+                {r[2][1], r[2][2], r[2][3]}};
     }
-    static void scatter(SolverBody* bodies, const int* index, const V* in) {
-        V first[4] = {in[0], in[1], in[2], in[3]};
-        V second[4] = {in[4], in[5], in[6], in[7]};
+    static void scatter(SolverBody* bodies, const int* index, const Body& b) {
+        V first[4] = {b.velocity.x, b.velocity.y, b.velocity.z, b.omega.x};
+        V second[4] = {b.omega.y, b.omega.z, b.deltaPosition.x, b.deltaPosition.y};
         transposeHalves(first[0], first[1], first[2], first[3]);
         transposeHalves(second[0], second[1], second[2], second[3]);
         for (int l = 0; l < 4; ++l) {
@@ -84,5 +101,5 @@ void solveEightLanes(const ContactBatches::Pass& pass, float invH, float maxPush
     solveBatches<Avx>(pass, invH, maxPushSpeed, useBias);
 }
 
-}  // namespace lanes
+}  // namespace contact_lanes
 }  // namespace engine

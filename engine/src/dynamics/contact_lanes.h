@@ -1,14 +1,19 @@
 // The passes over contact batches (contact_batches.h), written once for a
-// lane type L and built twice: four lanes with SSE2 (contact_batches.cpp)
-// and eight with AVX (contact_batches_avx.cpp, compiled for AVX on its own
-// so that nothing else is). L gives the register type V, its width kWidth,
-// and one function per operation below; each is the same IEEE operation in
-// every lane as the scalar pass makes, and none fuses a multiply and an
-// add, so every width gives the scalar result bit for bit.
+// lane type L and built twice: four lanes with SSE2 (contact_batches.cpp,
+// on the pieces of sse_lanes.h) and eight with AVX (contact_batches_avx.cpp,
+// compiled for AVX on its own so that nothing else is). L gives the
+// register type V, its width kWidth, and one function per operation below;
+// each is the same IEEE operation in every lane as the scalar pass makes,
+// and none fuses a multiply and an add, so every width gives the scalar
+// result bit for bit.
 //
-// L also gives gather(bodies, index, out): the motion of kWidth solver
-// bodies (the first twelve floats of each) as twelve registers, one per
-// coordinate; and scatter(bodies, index, in): the first eight of those back.
+// L also gives Vec3 (three registers x, y, z) and Body (the Vec3s velocity,
+// omega, deltaPosition and deltaRotation of kWidth solver bodies), with
+// gather(bodies, index), which loads a Body, and scatter(bodies, index,
+// body), which stores the velocities back: the first eight floats of each
+// body, the displacement's x and y unchanged among them. The lanes' moving
+// bodies differ; the immovable body 0 gets its zeros back from every lane
+// that holds it.
 #pragma once
 
 #include <cstddef>
@@ -17,17 +22,12 @@
 #include "dynamics/solver.h"
 
 namespace engine {
-namespace lanes {
-
-static_assert(sizeof(Vec3) == 3 * sizeof(float), "Vec3 is three packed floats");
-static_assert(offsetof(SolverBody, velocity) == 0 && offsetof(SolverBody, omega) == 12 &&
-                  offsetof(SolverBody, deltaPosition) == 24 && offsetof(SolverBody, deltaRotation) == 36,
-              "the solver body's motion is twelve floats in a row");
+namespace contact_lanes {
 
 template <class L>
-struct Vec3L {
-    typename L::V x, y, z;
-};
+using Vec3L = typename L::Vec3;
+template <class L>
+using BodyLanes = typename L::Body;
 
 template <class L>
 inline Vec3L<L> load3(const float* v) {
@@ -47,29 +47,6 @@ inline void addScaled(Vec3L<L>& a, const Vec3L<L>& b, typename L::V s) {
     a.x = L::add(a.x, L::mul(b.x, s));
     a.y = L::add(a.y, L::mul(b.y, s));
     a.z = L::add(a.z, L::mul(b.z, s));
-}
-
-template <class L>
-struct BodyLanes {
-    Vec3L<L> velocity, omega, deltaPosition, deltaRotation;
-};
-
-template <class L>
-inline BodyLanes<L> gather(const SolverBody* bodies, const int* index) {
-    typename L::V c[12];
-    L::gather(bodies, index, c);
-    return {{c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], c[8]}, {c[9], c[10], c[11]}};
-}
-
-// Stores the velocities back: the first eight floats of each body, the
-// displacement's x and y unchanged among them. The lanes' moving bodies
-// differ; the immovable body 0 gets its zeros back from every lane that
-// holds it.
-template <class L>
-inline void scatter(SolverBody* bodies, const int* index, const BodyLanes<L>& b) {
-    const typename L::V c[8] = {b.velocity.x, b.velocity.y, b.velocity.z, b.omega.x,
-                                b.omega.y,    b.omega.z,    b.deltaPosition.x, b.deltaPosition.y};
-    L::scatter(bodies, index, c);
 }
 
 template <class L>
@@ -117,8 +94,8 @@ void warmStartBatches(const ContactBatches::Pass& pass) {
     constexpr int w = L::kWidth;
     for (int i = 0; i < pass.batchCount; ++i) {
         const ContactBatches::Batch& batch = pass.batches[i];
-        BodyLanes<L> a = gather<L>(pass.bodies, batch.bodyA);
-        BodyLanes<L> b = gather<L>(pass.bodies, batch.bodyB);
+        BodyLanes<L> a = L::gather(pass.bodies, batch.bodyA);
+        BodyLanes<L> b = L::gather(pass.bodies, batch.bodyB);
         const typename L::V invMassA = L::load(batch.invMassA);
         const typename L::V invMassB = L::load(batch.invMassB);
         const float* slot = slotsOf<L>(pass, batch);
@@ -126,8 +103,8 @@ void warmStartBatches(const ContactBatches::Pass& pass) {
             applyWarmImpulse<L>(a, b, loadRow<L>(slot), L::load(slot + ContactBatches::kImpulse * w), invMassA,
                                 invMassB);
         }
-        scatter<L>(pass.bodies, batch.bodyA, a);
-        scatter<L>(pass.bodies, batch.bodyB, b);
+        L::scatter(pass.bodies, batch.bodyA, a);
+        L::scatter(pass.bodies, batch.bodyB, b);
     }
 }
 
@@ -147,8 +124,8 @@ void solveBatches(const ContactBatches::Pass& pass, float invH, float maxPushSpe
     const V biasOn = useBias ? L::allOnes() : zero;
     for (int i = 0; i < pass.batchCount; ++i) {
         const ContactBatches::Batch& batch = pass.batches[i];
-        BodyLanes<L> a = gather<L>(pass.bodies, batch.bodyA);
-        BodyLanes<L> b = gather<L>(pass.bodies, batch.bodyB);
+        BodyLanes<L> a = L::gather(pass.bodies, batch.bodyA);
+        BodyLanes<L> b = L::gather(pass.bodies, batch.bodyB);
         const V invMassA = L::load(batch.invMassA);
         const V invMassB = L::load(batch.invMassB);
         const V slop = L::load(batch.allowedError);
@@ -193,8 +170,8 @@ void solveBatches(const ContactBatches::Pass& pass, float invH, float maxPushSpe
             L::store(slot + kImpulse, total);
             applyImpulse<L>(a, b, r, delta, invMassA, invMassB);
         }
-        scatter<L>(pass.bodies, batch.bodyA, a);
-        scatter<L>(pass.bodies, batch.bodyB, b);
+        L::scatter(pass.bodies, batch.bodyA, a);
+        L::scatter(pass.bodies, batch.bodyB, b);
     }
 }
 
@@ -204,5 +181,5 @@ void warmStartEightLanes(const ContactBatches::Pass& pass);
 void solveEightLanes(const ContactBatches::Pass& pass, float invH, float maxPushSpeed, bool useBias);
 #endif
 
-}  // namespace lanes
+}  // namespace contact_lanes
 }  // namespace engine
