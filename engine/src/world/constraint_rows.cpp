@@ -137,8 +137,8 @@ void addJointRows(World& world, StepContext& step) {
 
 void addContactRowsOfStep(World& world, StepContext& step) {
     world.contacts.collectActive(world);
-    for (int i = 0; i < world.contacts.activeCount(); ++i) {
-        Contact* c = world.contacts.active(i);
+    for (int i = 0; i < world.contacts.withPointsCount(); ++i) {
+        Contact* c = world.contacts.withPoints(i);
         if (c->pointCount == 0) continue;
         if (c->bodyA->solverIndex == 0 && c->bodyB->solverIndex == 0) continue;
         ContactRowRange range = addContactRows(world.solver, *c);
