@@ -1,8 +1,11 @@
 // kwz_bench: every scene on our engine and on Bullet, three runs each, the
-// median run by mean step time reported, with our/Bullet ratios.
+// median run by mean step time reported, with our/Bullet ratios. Given the
+// path of kwz_engine32, the piles of cubes also run on our 32-bit build, in
+// turns with the other two.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "ragdoll_pile.h"
@@ -26,18 +29,42 @@ RunResult median(std::vector<RunResult>& runs) {
     return runs[1];
 }
 
+// The 32-bit build of our engine (kwz_engine32), given on the command line:
+// it runs in its own process, so it cannot be linked in here.
+const char* gEngine32 = nullptr;
+
+// One run of the pile of the given side on the 32-bit build.
+RunResult runKwz32(int side) {
+    char command[4096];
+    std::snprintf(command, sizeof command, "'%s' %d", gEngine32, side);
+    RunResult r;
+    FILE* out = popen(command, "r");
+    int read = out ? std::fscanf(out, "%lf %lf %lf %lf %d", &r.awakeStepMs, &r.settleStepMs, &r.meanStepMs,
+                                 &r.maxStepMs, &r.awakeBodies)
+                   : 0;
+    if (!out || pclose(out) != 0 || read != 5) {
+        std::fprintf(stderr, "kwz_bench: %s gave no figures\n", command);
+        std::exit(1);
+    }
+    return r;
+}
+
 // Three runs of each engine, taken in turns, so a change in the machine's
-// load falls on both alike; the median run of each by mean step.
+// load falls on all alike; the median run of each by mean step. Piles of
+// cubes (side > 0) run on the 32-bit build too, when it is given.
 struct SideBySide {
-    RunResult ours, bullet;
+    RunResult ours, ours32, bullet;
 };
-SideBySide runSideBySide(const bench::Scene& scene) {
-    std::vector<RunResult> ours, bullet;
+SideBySide runSideBySide(const bench::Scene& scene, int side = 0) {
+    std::vector<RunResult> ours, ours32, bullet;
     for (int i = 0; i < 3; ++i) {
         ours.push_back(bench::runKwz(scene));
+        if (gEngine32 && side > 0) ours32.push_back(runKwz32(side));
         bullet.push_back(bench::runBullet(scene));
     }
-    return {median(ours), median(bullet)};
+    SideBySide result{median(ours), {}, median(bullet)};
+    if (!ours32.empty()) result.ours32 = median(ours32);
+    return result;
 }
 
 double ratio(double ours, double theirs) { return theirs > 0.0 ? ours / theirs : 0.0; }
@@ -60,8 +87,49 @@ double growth(double small, double large, double sizeRatio) {
 
 struct PileRuns {
     int cubes;
-    RunResult ours, bullet;
+    RunResult ours, ours32, bullet;
 };
+
+// Our 32-bit build (SSE2, as shipped) against our 64-bit one, same scenes,
+// same run.
+void printWordSizes(const std::vector<PileRuns>& piles) {
+    std::printf("KWZ 32-bit (SSE2, the shipped flags) against 64-bit, same scenes\n");
+    std::printf("  %-22s %12s %12s %10s\n", "", "32-bit", "64-bit", "32/64");
+    for (const PileRuns& p : piles) {
+        char label[64];
+        std::snprintf(label, sizeof label, "%d, steps 1-30 (ms)", p.cubes);
+        printRow(label, p.ours32.awakeStepMs, p.ours.awakeStepMs);
+        std::snprintf(label, sizeof label, "%d, steps 1-120 (ms)", p.cubes);
+        printRow(label, p.ours32.settleStepMs, p.ours.settleStepMs);
+        std::snprintf(label, sizeof label, "%d, max step (ms)", p.cubes);
+        printRow(label, p.ours32.maxStepMs, p.ours.maxStepMs);
+    }
+    std::printf("\n");
+}
+
+// The speed goals, each beside its figure from the runs above.
+void printGoals(const PileRuns& s1, const PileRuns& large, bool have32) {
+    struct Goal {
+        const char* figure;
+        double value, limit;
+    };
+    const Goal goals[] = {
+        {"S1 steps 1-30, KWZ/Bullet", ratio(s1.ours.awakeStepMs, s1.bullet.awakeStepMs), 0.40},
+        {"S1 max step, KWZ/Bullet", ratio(s1.ours.maxStepMs, s1.bullet.maxStepMs), 0.50},
+        {"4000 cubes max step, KWZ/Bullet", ratio(large.ours.maxStepMs, large.bullet.maxStepMs), 0.35},
+        {"S1 steps 1-30, KWZ 32/64-bit", ratio(s1.ours32.awakeStepMs, s1.ours.awakeStepMs), 1.10},
+    };
+    std::printf("goals\n");
+    std::printf("  %-34s %8s %8s\n", "", "ratio", "goal");
+    for (const Goal& g : goals) {
+        if (!have32 && g.limit > 1.0) {
+            std::printf("  %-34s %8s %8s  no 32-bit build given\n", g.figure, "-", "-");
+            continue;
+        }
+        std::printf("  %-34s %8.2f  <= %.2f  %s\n", g.figure, g.value, g.limit, g.value <= g.limit ? "met" : "not met");
+    }
+    std::printf("\n");
+}
 
 void printPiles(const std::vector<PileRuns>& piles) {
     for (const PileRuns& p : piles) {
@@ -87,13 +155,18 @@ void printPiles(const std::vector<PileRuns>& piles) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: kwz_bench [path of kwz_engine32]\n");
+        return 2;
+    }
+    if (argc == 2) gEngine32 = argv[1];
     std::printf("dt 1/60, one sub-step, gravity -20, %d steps, friction 0.5, no restitution, median of 3 runs\n",
                 bench::kSteps);
     std::printf("iterations: KWZ %s; Bullet %s\n\n", bench::kwzIterations(), bench::bulletIterations());
 
     bench::Scene pile = bench::pileScene();
-    SideBySide pileRuns = runSideBySide(pile);
+    SideBySide pileRuns = runSideBySide(pile, bench::kS1Side);
     RunResult ours = pileRuns.ours;
     RunResult bullet = pileRuns.bullet;
     std::printf("%s (%zu cubes)\n", pile.name, pile.boxes.size() - 1);
@@ -106,13 +179,15 @@ int main() {
 
     std::vector<PileRuns> piles;
     bench::Scene small = bench::pileScene(5, "pile");
-    SideBySide smallRuns = runSideBySide(small);
-    piles.push_back({250, smallRuns.ours, smallRuns.bullet});
-    piles.push_back({1000, ours, bullet});
+    SideBySide smallRuns = runSideBySide(small, 5);
+    piles.push_back({250, smallRuns.ours, smallRuns.ours32, smallRuns.bullet});
+    piles.push_back({1000, ours, pileRuns.ours32, bullet});
     bench::Scene large = bench::pileScene(20, "pile");
-    SideBySide largeRuns = runSideBySide(large);
-    piles.push_back({4000, largeRuns.ours, largeRuns.bullet});
+    SideBySide largeRuns = runSideBySide(large, 20);
+    piles.push_back({4000, largeRuns.ours, largeRuns.ours32, largeRuns.bullet});
     printPiles(piles);
+    if (gEngine32) printWordSizes(piles);
+    printGoals(piles[1], piles[2], gEngine32 != nullptr);
 
     bench::Scene tower = bench::towerScene();
     SideBySide towerRuns = runSideBySide(tower);

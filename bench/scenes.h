@@ -44,7 +44,8 @@ inline Scene pileScene(int side, const char* name) {
 }
 
 // S1: the 10 x 10 grid, 1000 cubes.
-inline Scene pileScene() { return pileScene(10, "S1 pile"); }
+constexpr int kS1Side = 10;
+inline Scene pileScene() { return pileScene(kS1Side, "S1 pile"); }
 
 // S2: a tower of 20 unit cubes, each resting exactly on the one below.
 inline Scene towerScene() {

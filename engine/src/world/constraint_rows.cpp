@@ -131,6 +131,9 @@ void addJointRows(World& world, StepContext& step) {
             }
             if (consecutive) range.blocks[g] = solver.addBlock(range.rowIndex[group.first], group.size);
         }
+        bool whole = set.count > 0 && range.rowIndex[0] >= 0;
+        for (int k = 0; k < set.count; ++k) whole = whole && range.rowIndex[k] == range.rowIndex[0] + k;
+        if (whole) solver.addJointGroup(range.rowIndex[0], set.count);
         step.jointRows.push_back(range);
     }
 }
