@@ -1,9 +1,10 @@
 // The solver's general rows, on their own: rows driven by a callback's
 // descriptor (acceleration and force bounds) and soft rows, the pieces
-// joints are made of; and contact rows solved four contacts at a time.
+// joints are made of; and contact and joint rows solved four at a time.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/memory.h"
 #include "dynamics/body.h"
@@ -174,6 +175,166 @@ TEST(ContactBatches, FourContactsAtOnceGiveTheScalarResultBitForBit) {
             EXPECT_EQ(batched.solver.body(b).velocity[k], scalar.solver.body(b).velocity[k]) << "body " << b;
             EXPECT_EQ(batched.solver.body(b).omega[k], scalar.solver.body(b).omega[k]) << "body " << b;
             EXPECT_EQ(batched.solver.body(b).deltaPosition[k], scalar.solver.body(b).deltaPosition[k]);
+        }
+    }
+}
+
+// Joints of every shape the batches take (a point block, one or two
+// blocks of two or three rows, then up to three single rows: speculative
+// limits, user rows with a wanted speed and force bounds, a rigid stop, a
+// soft row), each on its own body or pair of bodies, and one of a form they
+// do not take. Their rows are rebuilt after every sub-step's positions, as
+// joint rows are. No two joints share a moving body, so the order of the
+// solve cannot matter: the batched lanes must give the scalar pass's
+// result bit for bit.
+struct JointScene {
+    Allocator allocator;
+    Solver solver{&allocator};
+    uint32_t seed = 11;
+    struct Joint {
+        int first, count;
+        int sizes[2];
+        int blocks[2];
+        Vec3 armA, armB;
+    };
+    std::vector<Joint> joints;
+
+    float random(float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(seed >> 8) / 16777216.0f;
+    }
+    Vec3 randomVec(float r) { return Vec3{random(-r, r), random(-r, r), random(-r, r)}; }
+    int addBody() {
+        Body body;
+        setBodyMassMatrix(body, random(0.5f, 3.0f), Vec3{random(0.2f, 1), random(0.2f, 1), random(0.2f, 1)});
+        body.stepVelocity = randomVec(2.0f);
+        body.stepOmega = randomVec(2.0f);
+        body.force = Vec3{0, -10 * body.mass, 0};
+        return solver.addBody(body);
+    }
+    SolverRow heldRow(int a, int b, const Vec3& linear, const Vec3& angularA, const Vec3& angularB) {
+        SolverRow row;
+        row.bodyA = a;
+        row.bodyB = b;
+        row.linear = linear;
+        row.angularA = angularA;
+        row.angularB = angularB;
+        row.projected = true;
+        row.hasPositionError = true;
+        row.positionError = random(-0.02f, 0.02f);
+        row.impulse = random(-0.1f, 0.1f);
+        return row;
+    }
+    // The single row of the given kind: 0 a speculative limit, 1 a user row
+    // with a wanted speed and bounds, 2 a rigid stop, 3 a soft row.
+    SolverRow singleRow(int a, int b, int kind) {
+        SolverRow row;
+        row.bodyA = a;
+        row.bodyB = b;
+        row.angularB = normalize(randomVec(1.0f) + Vec3{0, 0, 2});
+        row.angularA = -row.angularB;
+        if (kind == 1 || kind == 3) row.linear = normalize(randomVec(1.0f) + Vec3{2, 0, 0});
+        row.impulse = random(0.0f, 0.05f);
+        row.hasPositionError = kind != 1;
+        row.positionError = random(-0.05f, 0.05f);
+        row.correctionRate = 20.0f;
+        if (kind == 0) {
+            row.lower = 0.0f;
+            row.speculative = true;
+        } else if (kind == 1) {
+            row.velocityTarget = random(-1.0f, 1.0f);
+            row.lower = -0.02f;
+            row.upper = 0.03f;
+        } else if (kind == 2) {
+            row.correctionRate = 480.0f;
+            row.allowedError = 0.001f;
+        } else {
+            row.hertz = 30.0f;
+            row.dampingRatio = 1.0f;
+        }
+        return row;
+    }
+    void addJoint(bool grouped, int blockSizes0, int blockSizes1, int singles, bool pair, bool unfit) {
+        Joint j{solver.rowCount(), 0, {blockSizes0, blockSizes1}, {-1, -1}, randomVec(0.5f), randomVec(0.5f)};
+        const int a = pair ? addBody() : 0, b = addBody();
+        for (int k = 0; k < 2; ++k) {
+            const int first = solver.rowCount();
+            for (int i = 0; i < j.sizes[k]; ++i) {
+                Vec3 axis;
+                axis[i] = 1.0f;
+                const bool linear = k == 0;
+                SolverRow row = heldRow(a, b, linear ? axis : Vec3{}, linear ? -cross(j.armA, axis) : -axis,
+                                        linear ? cross(j.armB, axis) : axis);
+                ASSERT_GE(solver.addRow(row), 0);
+            }
+            if (j.sizes[k] > 0 && !unfit) j.blocks[k] = solver.addBlock(first, j.sizes[k]);
+        }
+        for (int i = 0; i < singles; ++i) ASSERT_GE(solver.addRow(singleRow(a, b, solver.rowCount() % 4)), 0);
+        j.count = solver.rowCount() - j.first;
+        if (grouped) solver.addJointGroup(j.first, j.count);
+        joints.push_back(j);
+    }
+    // The rows turn with the bodies; the point rows' arms with them.
+    static void refresh(void* context, Solver& solver) {
+        JointScene& scene = *static_cast<JointScene*>(context);
+        for (const Joint& j : scene.joints) {
+            const SolverRow& lead = solver.row(j.first);
+            const Vec3& turnA = solver.body(lead.bodyA).deltaRotation;
+            const Vec3& turnB = solver.body(lead.bodyB).deltaRotation;
+            int i = j.first;
+            if (j.sizes[0] == 3) {
+                const Vec3 armA = j.armA + cross(turnA, j.armA), armB = j.armB + cross(turnB, j.armB);
+                solver.refreshPointRows(i, armA, armB, armB - armA + Vec3{0.01f, 0, 0});
+                i += 3;
+            }
+            for (; i < j.first + j.count; ++i) {
+                SolverRow geometry = solver.row(i);
+                geometry.linear = geometry.linear + cross(turnB, geometry.linear);
+                geometry.angularB = geometry.angularB + cross(turnB - turnA, geometry.angularB);
+                geometry.angularA = -geometry.angularB;
+                geometry.positionError = 0.5f * geometry.positionError;
+                solver.refreshRow(i, geometry);
+            }
+            for (int block : j.blocks) {
+                if (block >= 0) solver.refreshBlock(block);
+            }
+        }
+    }
+    void build(bool grouped) {
+        solver.reset();
+        joints.clear();
+        // Blocks of the point and the pin, then single rows; six plain
+        // balls fill a batch and start another.
+        const int shapes[][4] = {{3, 0, 0, 0}, {3, 0, 0, 0}, {3, 0, 0, 1}, {3, 0, 0, 0}, {3, 0, 0, 1},
+                                 {3, 0, 0, 0}, {3, 0, 0, 0}, {3, 0, 1, 0}, {3, 0, 2, 1}, {3, 2, 1, 0},
+                                 {2, 3, 1, 1}, {2, 2, 2, 0}, {2, 0, 0, 1}, {3, 2, 3, 1}, {3, 0, 0, 0}};
+        for (const int* s : shapes) addJoint(grouped, s[0], s[1], s[2], s[3] != 0, false);
+        addJoint(grouped, 3, 0, 1, false, true);
+        solver.setRowRefresh(refresh, this);
+        solver.solve(kDt, kSettings);
+    }
+};
+
+TEST(JointBatches, FourJointsAtOnceGiveTheScalarResultBitForBit) {
+    JointScene scalar, batched;
+    scalar.build(false);
+    batched.build(true);
+    ASSERT_EQ(scalar.solver.rowCount(), batched.solver.rowCount());
+    const JointScene::Joint& unfit = batched.joints.back();
+    int pushing = 0;
+    for (int i = 0; i < scalar.solver.rowCount(); ++i) {
+        EXPECT_EQ(batched.solver.row(i).impulse, scalar.solver.row(i).impulse) << "row " << i;
+        EXPECT_EQ(batched.solver.row(i).maxImpulse, scalar.solver.row(i).maxImpulse) << "row " << i;
+        EXPECT_EQ(batched.solver.row(i).batched, i < unfit.first) << "row " << i;
+        pushing += scalar.solver.row(i).impulse != 0.0f ? 1 : 0;
+    }
+    EXPECT_GE(pushing, scalar.solver.rowCount() / 2) << "the joints act";
+    for (int b = 1; b < scalar.solver.bodyCount(); ++b) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(batched.solver.body(b).velocity[k], scalar.solver.body(b).velocity[k]) << "body " << b;
+            EXPECT_EQ(batched.solver.body(b).omega[k], scalar.solver.body(b).omega[k]) << "body " << b;
+            EXPECT_EQ(batched.solver.body(b).deltaPosition[k], scalar.solver.body(b).deltaPosition[k]);
+            EXPECT_EQ(batched.solver.body(b).deltaRotation[k], scalar.solver.body(b).deltaRotation[k]);
         }
     }
 }

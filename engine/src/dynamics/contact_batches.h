@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "dynamics/body_colours.h"
 #include "dynamics/solver_row.h"
 
 namespace engine {
@@ -82,7 +83,7 @@ private:
 
     Array<Group> groups_;
     Array<int> colourOf_;      // per group: its colour, -1 for the scalar pass
-    Array<uint32_t> colourBodies_;  // per colour: a bit per solver body
+    BodyColours colours_;
     Array<int> order_;         // group indices by colour
     Array<Batch> batches_;
     Array<LaneRow> rows_;

@@ -93,6 +93,7 @@ Solver::Solver(Allocator* allocator)
       rows_(allocator),
       blocks_(allocator),
       batches_(allocator),
+      jointBatches_(allocator),
       scalarSpans_(allocator) {}
 
 void Solver::reset() {
@@ -101,6 +102,7 @@ void Solver::reset() {
     rows_.clear();
     blocks_.clear();
     batches_.clear();
+    jointBatches_.clear();
     projectedRows_ = 0;
     refresh_ = nullptr;
     refreshContext_ = nullptr;
@@ -310,6 +312,7 @@ void Solver::findScalarSpans() {
 }
 
 void Solver::warmStart() {
+    jointBatches_.warmStart(bodies_.data());
     const int spans = spansComplete_ ? scalarSpans_.size() : 2;
     for (int s = 0; s < spans; s += 2) {
         warmStartRows(spansComplete_ ? scalarSpans_[s] : 0, spansComplete_ ? scalarSpans_[s + 1] : rows_.size());
@@ -320,6 +323,7 @@ void Solver::warmStart() {
 void Solver::warmStartRows(int first, int end) {
     for (int i = first; i < end; ++i) {
         const SolverRow& row = rows_[i];
+        if (row.batched) continue;
         if (row.block >= 0) {
             // A block's rows share their bodies: one push for all of them.
             const RowBlock& block = blocks_[row.block];
@@ -329,7 +333,7 @@ void Solver::warmStartRows(int first, int end) {
             i += block.size - 1;
             continue;
         }
-        if (row.impulse != 0.0f && !row.batched) applyImpulse(row, row.impulse);
+        if (row.impulse != 0.0f) applyImpulse(row, row.impulse);
     }
 }
 
@@ -399,6 +403,7 @@ void Solver::projectPositions() {
 }
 
 void Solver::solveRows(float invH, float maxPushSpeed, bool useBias, bool skipProjected) {
+    jointBatches_.solve(bodies_.data(), invH, maxPushSpeed, useBias, skipProjected);
     const int spans = spansComplete_ ? scalarSpans_.size() : 2;
     for (int s = 0; s < spans; s += 2) {
         solveRowSpan(spansComplete_ ? scalarSpans_[s] : 0, spansComplete_ ? scalarSpans_[s + 1] : rows_.size(), invH,
@@ -414,13 +419,13 @@ void Solver::solveRowSpan(int first, int end, float invH, float maxPushSpeed, bo
     float normalSum = 0.0f;
     for (int i = first; i < end; ++i) {
         SolverRow& row = rows[i];
+        if (row.batched) continue;
         if (row.block >= 0) {
             const RowBlock& block = blocks_[row.block];
             if (!(skipProjected && row.projected)) solveBlock(block, invH, maxPushSpeed, useBias);
             i += block.size - 1;
             continue;
         }
-        if (row.batched) continue;
         SolverBody& a = bodies[row.bodyA];
         SolverBody& b = bodies[row.bodyB];
         float jv = velocityAlong(row, a, b);
@@ -474,6 +479,7 @@ void Solver::solve(float dt, const SolverSettings& settings) {
         bodies_[row.bodyB].constrained = true;
     }
 
+    jointBatches_.build(rows_.data(), blocks_.data(), bodies_.data(), bodies_.size());
     batches_.build(rows_.data(), bodies_.data());
     findScalarSpans();
 
@@ -486,13 +492,17 @@ void Solver::solve(float dt, const SolverSettings& settings) {
         integratePositions(h, true);
         // Rebuilt where the bodies are now, the rows project exactly and
         // the next passes act along the joint's present axes.
-        if (refresh_) refresh_(refreshContext_, *this);
+        if (refresh_) {
+            refresh_(refreshContext_, *this);
+            jointBatches_.refresh(rows_.data(), blocks_.data());
+        }
         projectPositions();
         // Projected rows carry no bias, so every pass is the same velocity
         // iteration for them: two per sub-step hold a joint, and the
         // further relax passes are spent on the contacts alone.
         for (int r = 0; r < settings.relaxIterations; ++r) solveRows(invH, settings.maxPushSpeed, false, r > 0);
     }
+    jointBatches_.store(rows_.data());
     batches_.store(rows_.data());
     for (int r = 0; r < settings.restitutionIterations; ++r) applyRestitution(settings.restitutionThreshold);
 }

@@ -19,6 +19,7 @@
 
 #include "core/memory.h"
 #include "dynamics/contact_batches.h"
+#include "dynamics/joint_batches.h"
 #include "dynamics/solver_row.h"
 
 namespace engine {
@@ -105,6 +106,10 @@ public:
     // bounded by their summed impulse: the contact may be solved in a
     // batch of four (contact_batches.h).
     void addContactGroup(int first, int normals, int frictions) { batches_.addGroup(first, normals, frictions); }
+    // Rows [first, first + count) are one joint's, between one pair of
+    // bodies: its blocks first, then its single rows. The joint may be
+    // solved in a batch of four (joint_batches.h).
+    void addJointGroup(int first, int count) { jointBatches_.addGroup(first, count); }
 
     void solve(float dt, const SolverSettings& settings);
 
@@ -129,13 +134,6 @@ private:
     void applyImpulse(const SolverRow& row, float impulse);
     // Fills the row's angular masses; returns J M^-1 J^T.
     float computeRowMass(SolverRow& row) const;
-    struct RowBlock {
-        int first;
-        int size;
-        Mat33 inverseMass;
-        Vec3 turnA, turnB;  // the bodies' rotation when the mass was taken
-        float turnLimit;    // how far they may turn before it is taken again
-    };
     bool computeBlockMass(RowBlock& block) const;
     void solveBlock(const RowBlock& block, float invH, float maxPushSpeed, bool useBias);
     // Moves the bodies of the projected rows so that their linearized
@@ -149,6 +147,7 @@ private:
     Array<SolverRow> rows_;
     Array<RowBlock> blocks_;
     ContactBatches batches_;
+    JointBatches jointBatches_;
     Array<int> scalarSpans_;
     bool spansComplete_ = false;
     int projectedRows_ = 0;

@@ -76,6 +76,17 @@ struct SolverRow {
     Softness softness;        // filled by the solver
 };
 
+// Rows [first, first + size) (2 or 3, bilateral, one pair of bodies, one
+// softness) solved together through their effective-mass matrix (see
+// Solver::addBlock).
+struct RowBlock {
+    int first;
+    int size;
+    Mat33 inverseMass;  // unused dimensions the identity
+    Vec3 turnA, turnB;  // the bodies' rotation when the mass was taken
+    float turnLimit;    // how far they may turn before it is taken again
+};
+
 // What a joint's user callback writes for one row (16 bytes, the layout the
 // callback sees): the wanted acceleration along the row and the force bounds.
 struct RowDescriptor {

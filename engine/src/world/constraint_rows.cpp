@@ -139,14 +139,17 @@ void addJointRows(World& world, StepContext& step) {
             }
             if (consecutive) range.blocks[g] = solver.addBlock(range.rowIndex[group.first], group.size);
         }
+        bool whole = set.count > 0 && range.rowIndex[0] >= 0;
+        for (int k = 0; k < set.count; ++k) whole = whole && range.rowIndex[k] == range.rowIndex[0] + k;
+        if (whole) solver.addJointGroup(range.rowIndex[0], set.count);
         step.jointRows.push_back(range);
     }
 }
 
 void addContactRowsOfStep(World& world, StepContext& step) {
     world.contacts.collectActive(world);
-    for (int i = 0; i < world.contacts.activeCount(); ++i) {
-        Contact* c = world.contacts.active(i);
+    for (int i = 0; i < world.contacts.withPointsCount(); ++i) {
+        Contact* c = world.contacts.withPoints(i);
         if (c->pointCount == 0) continue;
         if (c->bodyA->solverIndex == 0 && c->bodyB->solverIndex == 0) continue;
         ContactRowRange range = addContactRows(world.solver, *c);
