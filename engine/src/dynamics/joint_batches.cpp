@@ -216,8 +216,8 @@ void JointBatches::pack(const SolverRow* rows, const RowBlock* blocks, const Sol
         singles_.size() != batch.firstSingle + batch.singleSlots) {
         return;
     }
-    std::memset(blocks_.data() + batch.firstBlock, 0, sizeof(BlockLanes) * static_cast<size_t>(batch.blockSlots));
-    std::memset(singles_.data() + batch.firstSingle, 0, sizeof(SingleLanes) * static_cast<size_t>(batch.singleSlots));
+    for (int k = 0; k < batch.blockSlots; ++k) std::memset(&blocks_[batch.firstBlock + k], 0, sizeof(BlockLanes));
+    for (int k = 0; k < batch.singleSlots; ++k) std::memset(&singles_[batch.firstSingle + k], 0, sizeof(SingleLanes));
     packRows(rows, blocks, batch);
     // What stays the same through the step: impulses from the warm start,
     // bounds and bias settings.
