@@ -7,7 +7,7 @@
 namespace engine {
 
 // Three linear rows at the pivot, and the cone and twist limits when set.
-void ballRows(JointRowSet& set, JointRowChoice& choice, bool refresh);
+void ballRows(JointRowSet& set, JointRowChoice& choice, bool refresh, float dt);
 // The pivot and the pin held (five rows); the user row about the pin.
 void hingeRows(JointRowSet& set, JointRowChoice& choice, bool refresh, float dt);
 // Two linear rows across the pin and the rotation held (five rows); the

@@ -21,6 +21,13 @@ int fixedRowCount(JointKind kind) {
     return 0;
 }
 
+// The ball joint's limit rows are those of the last step, in the same
+// order, so each row takes its own last impulse.
+bool sameBallLimits(const Joint& joint, const JointRowChoice& choice, int rowCount) {
+    return joint.kind == JointKind::Ball && rowCount == joint.rowCount && choice.cone == joint.lastCone &&
+           choice.twist == joint.lastTwist;
+}
+
 // A body's placement in the solve, taken once per solver sub-step however
 // many joints it has.
 // Bodies that do not move in the solve (the world, static and frozen
@@ -103,6 +110,7 @@ void addJointRows(World& world, StepContext& step) {
         // The callback may have ended the joint or one of its bodies.
         if (joint->destroyed || joint->child->destroyed || (joint->parent && joint->parent->destroyed)) continue;
         int warm = fixedRowCount(joint->kind);
+        if (sameBallLimits(*joint, range.choice, set.count)) warm = set.count;
         if (warm > joint->rowCount) warm = joint->rowCount;
         for (int k = 0; k < set.count; ++k) {
             SolverRow& row = set.rows[k];
@@ -140,8 +148,8 @@ void addJointRows(World& world, StepContext& step) {
 
 void addContactRowsOfStep(World& world, StepContext& step) {
     world.contacts.collectActive(world);
-    for (int i = 0; i < world.contacts.activeCount(); ++i) {
-        Contact* c = world.contacts.active(i);
+    for (int i = 0; i < world.contacts.withPointsCount(); ++i) {
+        Contact* c = world.contacts.withPoints(i);
         if (c->pointCount == 0) continue;
         if (c->bodyA->solverIndex == 0 && c->bodyB->solverIndex == 0) continue;
         ContactRowRange range = addContactRows(world.solver, *c);
@@ -171,6 +179,8 @@ void storeConstraintImpulses(World& world, StepContext& step) {
             if (range.rowIndex[k] >= 0) force += solver.row(range.rowIndex[k]).linear * (impulse * invH);
         }
         joint.rowCount = range.count;
+        joint.lastCone = range.choice.cone;
+        joint.lastTwist = range.choice.twist;
         joint.forceOfLastStep = force;
     }
     for (const ContactRowRange& r : step.contactRows) storeContactImpulses(solver, r);

@@ -53,24 +53,26 @@ struct ContactFriction {
 };
 
 struct Contact {
+    // What every sub-step reads of every active contact comes first, within
+    // 64 bytes: most contacts are only looked at, found apart, and left.
     Body* bodyA = nullptr;  // the body created first
     Body* bodyB = nullptr;
-    ContactEdge edgeA;
-    ContactEdge edgeB;
-    int index = -1;  // in the contact manager's list
     // Points of the last narrowphase, in a block of the manager's pools
     // (null while there are none), so resting contacts keep theirs untouched.
     ContactPointState* points = nullptr;
     int pointCapacity = 0;
     int pointCount = 0;
-    ContactFriction friction;
     uint32_t activeStamp = 0;  // sub-step in which it was last listed active
     bool touching = false;  // some point touches or closes this sub-step
+    int index = -1;  // in the contact manager's list
     // Pair settings of this sub-step, taken from the material table.
     float staticFriction = 0.0f;
     float kineticFriction = 0.0f;
     float elasticity = 0.0f;
     float softness = 0.0f;
+    ContactEdge edgeA;
+    ContactEdge edgeB;
+    ContactFriction friction;
 };
 
 }  // namespace engine

@@ -13,8 +13,8 @@ bool pointTouches(const ContactPointState& p, float dt) {
 
 void runContactCallbacks(World& world, float dt) {
     ContactCallbackScope& scope = world.callbackScope;
-    for (int i = 0; i < world.contacts.activeCount(); ++i) {
-        Contact& c = *world.contacts.active(i);
+    for (int i = 0; i < world.contacts.withPointsCount(); ++i) {
+        Contact& c = *world.contacts.withPoints(i);
         if (!c.touching || c.pointCount == 0) continue;
         if (c.bodyA->destroyed || c.bodyB->destroyed) continue;
         if (!c.bodyA->isSimulated() && !c.bodyB->isSimulated()) continue;

@@ -13,6 +13,8 @@ namespace engine {
 
 namespace {
 
+constexpr int kPrefetchAhead = 8;
+
 // The point of the last sub-step that continues p: the one with the same
 // feature id, else the nearest within kWarmStartDistance. Where two features
 // meet exactly (equal boxes stacked edge to edge) the clipper may name the
@@ -39,24 +41,36 @@ const ContactPointState* matchPoint(const ContactPointState* old, int count, con
     return old + nearest;
 }
 
-// The part [t0, t1] of the sub-step in which b's box, moved by t * ahead,
-// overlaps a's box grown by the contact margin; false when it never does.
-bool sweptOverlap(const Aabb& a, const Aabb& b, const Vec3& ahead, float& t0, float& t1) {
-    t0 = 0.0f;
-    t1 = 1.0f;
+// How b moves relative to a through the sub-step (translation only), and
+// the part [t0, t1] of it in which b's box, moved by t * ahead, overlaps a's
+// box grown by the contact margin.
+struct Sweep {
+    Vec3 ahead;
+    float reach;  // length of ahead
+    float t0, t1;
+};
+
+// False when the bodies close by no more than the contact margin in the
+// sub-step, or their boxes never meet on the way.
+bool findSweep(const Body& a, const Body& b, float dt, Sweep& s) {
+    s.ahead = (b.velocity - a.velocity) * dt;
+    s.reach = length(s.ahead);
+    if (!(s.reach > kContactMargin)) return false;
+    s.t0 = 0.0f;
+    s.t1 = 1.0f;
     for (int i = 0; i < 3; ++i) {
-        float low = a.min[i] - kContactMargin - b.max[i];  // b's offset where they start to overlap
-        float high = a.max[i] + kContactMargin - b.min[i];
-        if (ahead[i] == 0.0f) {
+        float low = a.aabb.min[i] - kContactMargin - b.aabb.max[i];  // b's offset where they start to overlap
+        float high = a.aabb.max[i] + kContactMargin - b.aabb.min[i];
+        if (s.ahead[i] == 0.0f) {
             if (low > 0.0f || high < 0.0f) return false;
             continue;
         }
-        float enter = low / ahead[i];
-        float leave = high / ahead[i];
+        float enter = low / s.ahead[i];
+        float leave = high / s.ahead[i];
         if (enter > leave) std::swap(enter, leave);
-        t0 = std::fmax(t0, enter);
-        t1 = std::fmin(t1, leave);
-        if (t0 > t1) return false;
+        s.t0 = std::fmax(s.t0, enter);
+        s.t1 = std::fmin(s.t1, leave);
+        if (s.t0 > s.t1) return false;
     }
     return true;
 }
@@ -71,16 +85,13 @@ bool sweptOverlap(const Aabb& a, const Aabb& b, const Vec3& ahead, float& t0, fl
 // back to now, its gap grown by the approach: the solver then lets the
 // bodies close that gap and no more, so a fast body lands on the surface
 // instead of deep in it or through it.
-int collideAhead(const Body& a, const Body& b, float dt, ContactPoint* out) {
-    Vec3 ahead = (b.velocity - a.velocity) * dt;
-    float reach = length(ahead);
-    if (!(reach > kContactMargin)) return 0;
-    float t0, t1;
-    if (!sweptOverlap(a.aabb, b.aabb, ahead, t0, t1)) return 0;
-    float stride = std::fmin(shapeThickness(a.shape), shapeThickness(b.shape)) / reach;
-    stride = std::fmax(stride, (t1 - t0) / static_cast<float>(kMaxSweepSamples));
+int collideAhead(const Body& a, const Body& b, const Sweep& sweep, ContactPoint* out) {
+    const Vec3 ahead = sweep.ahead;
+    const float t1 = sweep.t1;
+    float stride = std::fmin(shapeThickness(a.shape), shapeThickness(b.shape)) / sweep.reach;
+    stride = std::fmax(stride, (t1 - sweep.t0) / static_cast<float>(kMaxSweepSamples));
     const Transform from = b.transform();
-    for (float t = t0 + stride;; t += stride) {
+    for (float t = sweep.t0 + stride;; t += stride) {
         if (t > t1) t = t1;
         Transform moved = from;
         moved.position += ahead * t;
@@ -112,6 +123,7 @@ ContactManager::ContactManager(Allocator* allocator)
       largeBlocks_(allocator),
       contacts_(allocator),
       active_(allocator),
+      withPoints_(allocator),
       activeBodies_(allocator),
       bodies_(allocator),
       pairs_(allocator) {}
@@ -178,6 +190,7 @@ void ContactManager::endStaticContactsOf(Body& body, bool destroyNow) {
 void ContactManager::destroyAll() {
     while (!contacts_.empty()) destroy(contacts_.back());
     active_.clear();
+    withPoints_.clear();
 }
 
 bool ContactManager::reservePoints(Contact& c, int count) {
@@ -221,18 +234,31 @@ void ContactManager::collectActive(World& world) {
     if (same) return;
     std::swap(bodies_, activeBodies_);
     active_.clear();
+    withPoints_.clear();
     ++stamp_;
     int listed = 0;
     for (Body* body : activeBodies_) {
         for (ContactEdge* e = body->contacts; e; e = e->next) {
-            if (e->contact->activeStamp == stamp_) continue;
-            e->contact->activeStamp = stamp_;
-            active_.push_back(e->contact);
+            Contact* c = e->contact;
+            if (c->activeStamp == stamp_) continue;
+            c->activeStamp = stamp_;
+            active_.push_back(c);
             ++listed;
+            if (c->pointCount > 0) listWithPoints(*c);
         }
     }
     // A list cut short by memory is made again next time.
     activeValid_ = activeBodies_.size() == simulated && active_.size() == listed;
+}
+
+void ContactManager::listWithPoints(Contact& c) {
+    int listed = withPoints_.size();
+    withPoints_.push_back(&c);
+    // Out of memory the points are dropped, as when they find no block.
+    if (withPoints_.size() == listed) {
+        releasePoints(c);
+        c.touching = false;
+    }
 }
 
 void ContactManager::findNewPairs(World& world) {
@@ -255,8 +281,12 @@ void ContactManager::update(World& world, float dt) {
     collectActive(world);
     const bool valid = activeValid_;
     BroadPhase& bp = world.broadPhase;
+    withPoints_.clear();
     int kept = 0;
     for (int i = 0; i < active_.size(); ++i) {
+        // Contacts lie all over their pool, and most take only a few reads:
+        // the loop waits on memory unless the next ones are asked for early.
+        if (i + kPrefetchAhead < active_.size()) __builtin_prefetch(active_[i + kPrefetchAhead]);
         Contact* c = active_[i];
         // A joint made or changed since may have ruled the pair out.
         if (!overlaps(bp.fatAabb(c->bodyA->proxyId), bp.fatAabb(c->bodyB->proxyId)) ||
@@ -265,6 +295,7 @@ void ContactManager::update(World& world, float dt) {
             continue;
         }
         collidePair(world, *c, dt);
+        if (c->pointCount > 0) listWithPoints(*c);
         active_[kept++] = c;
     }
     active_.resize(kept);
@@ -277,6 +308,18 @@ void ContactManager::collidePair(World& world, Contact& c, float dt) {
     Body* a = c.bodyA;
     Body* b = c.bodyB;
     c.touching = false;
+    // Fat boxes overlap long before the shapes can touch; the tight boxes
+    // and the motion rule most such pairs out before the narrowphase proper.
+    const bool near = overlaps(expand(a->aabb, kContactMargin), b->aabb);
+    Sweep sweep{};
+    bool swept = false;
+    if (!near) {
+        if (!findSweep(*a, *b, dt, sweep)) {
+            releasePoints(c);
+            return;
+        }
+        swept = true;
+    }
     const MaterialPair& pair = world.materials.resolve(a->materialGroup, b->materialGroup);
     if (!pair.collidable || a->outOfWorld || b->outOfWorld) {
         releasePoints(c);
@@ -287,14 +330,9 @@ void ContactManager::collidePair(World& world, Contact& c, float dt) {
     c.elasticity = pair.elasticity;
     c.softness = pair.softness;
 
-    ContactPoint found[kMaxPairPoints];
-    int n = 0;
-    // Fat boxes overlap long before the shapes can touch; the tight boxes
-    // rule most such pairs out before the narrowphase proper.
-    if (overlaps(expand(a->aabb, kContactMargin), b->aabb)) {
-        n = collide(a->shape, a->transform(), b->shape, b->transform(), found, kMaxPairPoints);
-    }
-    if (n == 0) n = collideAhead(*a, *b, dt, found);
+    ContactPoint* found = found_;
+    int n = near ? collide(a->shape, a->transform(), b->shape, b->transform(), found, kMaxPairPoints) : 0;
+    if (n == 0 && (swept || findSweep(*a, *b, dt, sweep))) n = collideAhead(*a, *b, sweep, found);
     // The old points key the warm start, so the new ones are built aside.
     ContactPointState* fresh = fresh_;
     uint32_t taken = 0;

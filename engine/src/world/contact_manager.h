@@ -7,6 +7,7 @@
 #pragma once
 
 #include "collision/broadphase.h"
+#include "collision/narrowphase.h"
 #include "core/memory.h"
 #include "core/pair_set.h"
 #include "core/pool.h"
@@ -37,6 +38,12 @@ public:
     void collectActive(World& world);
     int activeCount() const { return active_.size(); }
     Contact* active(int i) { return active_[i]; }
+    // The active contacts that the last narrowphase gave points, in the
+    // order of the active list; callbacks may since have taken points away.
+    // Most active contacts of a pile are fat boxes that overlap, not shapes
+    // that touch, so the later stages of a sub-step walk this list instead.
+    int withPointsCount() const { return withPoints_.size(); }
+    Contact* withPoints(int i) { return withPoints_[i]; }
 
     void destroyContactsOf(Body& body);
     // Ends the contacts of a body made static with other static bodies:
@@ -60,6 +67,8 @@ private:
     Contact* create(Body* a, Body* b);
     void destroy(Contact* contact);
     void collidePair(World& world, Contact& contact, float dt);
+    // Adds an active contact with points to withPoints_.
+    void listWithPoints(Contact& contact);
     // Gives the contact room for count points (count > 0), keeping none.
     bool reservePoints(Contact& contact, int count);
     void releasePoints(Contact& contact);
@@ -69,13 +78,17 @@ private:
     Pool<LargeBlock> largeBlocks_;
     Array<Contact*> contacts_;
     Array<Contact*> active_;
+    Array<Contact*> withPoints_;
     // The simulated bodies active_ was listed from, whether it still holds,
     // and the scratch list of collectActive.
     Array<Body*> activeBodies_;
     bool activeValid_ = false;
     Array<Body*> bodies_;
     PairSet pairs_;  // the serials of every contact's two bodies
-    ContactPointState fresh_[kMaxPairPoints];  // scratch of collidePair
+    // Scratch of collidePair, kept here: a local array of points would be
+    // cleared at every call, for every pair whose boxes only overlap.
+    ContactPoint found_[kMaxPairPoints];
+    ContactPointState fresh_[kMaxPairPoints];
     uint32_t stamp_ = 0;
 };
 

@@ -71,10 +71,34 @@ void freezeBody(World&, Body& body) {
     reportActivation(body, 0);
 }
 
+namespace {
+bool isMoving(const Body& body) { return body.isSimulated() && body.restFrames == 0; }
+
+// Whether a moving body touches a frozen one, through a contact of the
+// last narrowphase or a joint; in an awake pile none does, and the walk
+// over every body's contacts is saved.
+bool touchesFrozen(World& world) {
+    ContactManager& contacts = world.contacts;
+    for (int i = 0; i < contacts.withPointsCount(); ++i) {
+        const Contact& c = *contacts.withPoints(i);
+        if (!c.touching) continue;
+        if ((isFrozen(*c.bodyA) && isMoving(*c.bodyB)) || (isFrozen(*c.bodyB) && isMoving(*c.bodyA))) return true;
+    }
+    for (Body* body : world.bodies) {
+        if (!body->joints || !isMoving(*body)) continue;
+        bool found = false;
+        forEachJointedBody(*body, [&](Body& other) { found = found || isFrozen(other); });
+        if (found) return true;
+    }
+    return false;
+}
+}  // namespace
+
 void wakeTouchedByMoving(World& world) {
+    if (!touchesFrozen(world)) return;
     for (int i = 0; i < world.bodies.size(); ++i) {
         Body& moving = *world.bodies[i];
-        if (!moving.isSimulated() || moving.restFrames > 0) continue;
+        if (!isMoving(moving)) continue;
         forEachLinkedBody(moving, [&](Body& other) {
             if (isFrozen(other)) wakeBody(world, other);
         });
@@ -151,13 +175,13 @@ void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents, flo
             parents[ra] = rb;
         }
     };
-    // The touching contacts, each once from the list of awake contacts
+    // The touching contacts, each once from the awake contacts with points
     // (most contacts of a pile are fat boxes that overlap, not touching
     // shapes), then the joints.
     ContactManager& contacts = world.contacts;
     contacts.collectActive(world);
-    for (int i = 0; i < contacts.activeCount(); ++i) {
-        const Contact& c = *contacts.active(i);
+    for (int i = 0; i < contacts.withPointsCount(); ++i) {
+        const Contact& c = *contacts.withPoints(i);
         if (c.touching && c.bodyA->island >= 0 && c.bodyB->island >= 0) join(c.bodyA->island, c.bodyB->island);
     }
     for (int k = 0; k < n; ++k) {
