@@ -377,10 +377,11 @@ void Solver::applyDisplacement(const SolverRow& row, float amount) {
 
 void Solver::projectPositions() {
     if (projectedRows_ == 0) return;
+    jointBatches_.project(bodies_.data());
     const int n = rows_.size();
     for (int i = 0; i < n; ++i) {
         const SolverRow& row = rows_[i];
-        if (!row.projected) continue;
+        if (!row.projected || row.batched) continue;
         if (row.block >= 0) {
             const RowBlock& block = blocks_[row.block];
             const SolverRow* blockRows = rows_.data() + block.first;
