@@ -95,20 +95,31 @@ struct PileRuns {
 };
 
 // Another build or setting of ours (first column) against our 64-bit
-// default, pile by pile.
+// default, pile by pile; with narrower, also against our 64-bit build at 4
+// lanes, the width the 32-bit build has.
 void printOursAgainstOurs(const std::vector<PileRuns>& piles, RunResult PileRuns::*other, const char* title,
-                          const char* column, const char* defaultColumn, const char* ratioName) {
+                          const char* column, const char* defaultColumn, const char* ratioName, bool narrower) {
     std::printf("%s\n", title);
-    std::printf("  %-22s %12s %12s %10s\n", "", column, defaultColumn, ratioName);
+    std::printf("  %-22s %12s %12s %10s", "", column, defaultColumn, ratioName);
+    std::printf(narrower ? " %12s %10s\n" : "\n", "64, 4 lanes", "32/4-lane");
     for (const PileRuns& p : piles) {
         const RunResult& o = p.*other;
-        char label[64];
-        std::snprintf(label, sizeof label, "%d, steps 1-30 (ms)", p.cubes);
-        printRow(label, o.awakeStepMs, p.ours.awakeStepMs);
-        std::snprintf(label, sizeof label, "%d, steps 1-120 (ms)", p.cubes);
-        printRow(label, o.settleStepMs, p.ours.settleStepMs);
-        std::snprintf(label, sizeof label, "%d, max step (ms)", p.cubes);
-        printRow(label, o.maxStepMs, p.ours.maxStepMs);
+        const struct {
+            const char* name;
+            double RunResult::*figure;
+        } rows[] = {{"steps 1-30", &RunResult::awakeStepMs},
+                    {"steps 1-120", &RunResult::settleStepMs},
+                    {"max step", &RunResult::maxStepMs}};
+        for (const auto& row : rows) {
+            char label[64];
+            std::snprintf(label, sizeof label, "%d, %s (ms)", p.cubes, row.name);
+            std::printf("  %-22s %12.3f %12.3f %10.2f", label, o.*row.figure, p.ours.*row.figure,
+                        ratio(o.*row.figure, p.ours.*row.figure));
+            if (narrower) {
+                std::printf(" %12.3f %10.2f", p.ours4.*row.figure, ratio(o.*row.figure, p.ours4.*row.figure));
+            }
+            std::printf("\n");
+        }
     }
     std::printf("\n");
 }
@@ -194,13 +205,13 @@ int main(int argc, char** argv) {
     printPiles(piles);
     if (bench::kwzWidestLanes() > 4) {
         printOursAgainstOurs(piles, &PileRuns::ours4, "KWZ 64-bit, contact batches of 4 lanes (SSE2) against 8 (AVX)",
-                             "4 lanes", "8 lanes", "4/8");
+                             "4 lanes", "8 lanes", "4/8", false);
     } else {
         std::printf("KWZ 64-bit: contact batches of 4 lanes only (no AVX here)\n\n");
     }
     if (gEngine32) {
         printOursAgainstOurs(piles, &PileRuns::ours32, "KWZ 32-bit (SSE2, the shipped flags) against 64-bit, same scenes",
-                             "32-bit", "64-bit", "32/64");
+                             "32-bit", "64-bit", "32/64", bench::kwzWidestLanes() > 4);
     }
     printGoals(piles[1], piles[2], gEngine32 != nullptr);
 

@@ -200,7 +200,7 @@ TEST(ContactBatches, EightContactsAtOnceGiveTheScalarResultBitForBit) {
 }
 
 // Joints of every shape the batches take (a point block, one or two
-// blocks of two or three rows, then up to three single rows: speculative
+// blocks of two or three rows, then up to six single rows: speculative
 // limits, user rows with a wanted speed and force bounds, a rigid stop, a
 // soft row), each on its own body or pair of bodies, and one of a form they
 // do not take; then a chain and a body with four joints. Their rows are
@@ -329,7 +329,7 @@ struct JointScene {
         // balls fill a batch and start another.
         const int shapes[][4] = {{3, 0, 0, 0}, {3, 0, 0, 0}, {3, 0, 0, 1}, {3, 0, 0, 0}, {3, 0, 0, 1},
                                  {3, 0, 0, 0}, {3, 0, 0, 0}, {3, 0, 1, 0}, {3, 0, 2, 1}, {3, 2, 1, 0},
-                                 {2, 3, 1, 1}, {2, 2, 2, 0}, {2, 0, 0, 1}, {3, 2, 3, 1}, {3, 0, 0, 0}};
+                                 {2, 3, 1, 1}, {2, 2, 2, 0}, {2, 0, 0, 1}, {3, 2, 3, 1}, {3, 0, 0, 0}, {3, 0, 6, 1}};
         for (const int* s : shapes) {
             const int a = s[3] != 0 ? addBody() : 0;
             addJoint(grouped, s, a, addBody(), false);

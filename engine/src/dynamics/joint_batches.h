@@ -29,10 +29,10 @@ struct SolverBody;
 class JointBatches {
 public:
     static constexpr int kLanes = 4;
-    // Most blocks (a hinge's point and pin, a slider's) and single rows
-    // (two user rows, or a cone and a twist limit) of a joint.
+    // Most blocks (a hinge's point and pin, a slider's) and single rows (a
+    // ball's cone, its two twist limits and three friction rows) of a joint.
     static constexpr int kMaxBlocks = 2;
-    static constexpr int kMaxSingles = 3;
+    static constexpr int kMaxSingles = 6;
 
     explicit JointBatches(Allocator* allocator);
 
