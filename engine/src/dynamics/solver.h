@@ -128,7 +128,8 @@ private:
     void integrateVelocities(float h, bool constrained);
     void integratePositions(float h, bool constrained);
     // The rows the scalar passes visit: spans [begin, end) of rows that are
-    // not batched, taken after the batches are built.
+    // not batched, taken after the batches are built; and how many of them
+    // are projected.
     void findScalarSpans();
     void warmStart();
     void warmStartRows(int first, int end);
@@ -155,6 +156,7 @@ private:
     Array<int> scalarSpans_;
     bool spansComplete_ = false;
     int projectedRows_ = 0;
+    int scalarProjectedRows_ = 0;  // projected rows left to the scalar pass
     RowRefresh refresh_ = nullptr;
     void* refreshContext_ = nullptr;
 };
