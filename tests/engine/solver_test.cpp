@@ -1,6 +1,7 @@
 // The solver's general rows, on their own: rows driven by a callback's
 // descriptor (acceleration and force bounds) and soft rows, the pieces
-// joints are made of; and contact and joint rows solved four at a time.
+// joints are made of; and contact rows solved four or eight at a time,
+// joint rows four at a time.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -108,6 +109,9 @@ TEST_F(SolverFixture, UnconstrainedBodyTakesOneSymplecticStep) {
 // between its own body and the immovable body 0, warm-started, apart and
 // overlapping. They share no moving body, so the order of the solve cannot
 // matter: the batched lanes must give the scalar pass's result bit for bit.
+// Eleven of them fill whole batches of four and of eight and part of one.
+constexpr int kContacts = 11;
+
 struct ContactScene {
     Allocator allocator;
     Solver solver{&allocator};
@@ -118,9 +122,12 @@ struct ContactScene {
     }
     Vec3 randomUnit() { return normalize(Vec3{random(-1, 1), random(-1, 1), random(-1, 1) + 2.0f}); }
 
-    void build(bool grouped) {
+    // lanes 0: every row in the scalar pass.
+    void build(int lanes) {
+        const bool grouped = lanes > 0;
+        if (grouped) solver.setContactLanes(lanes);
         solver.reset();
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < kContacts; ++i) {
             Body body;
             setBodyMassMatrix(body, random(0.5f, 3.0f), Vec3{random(0.2f, 1), random(0.2f, 1), random(0.2f, 1)});
             body.stepVelocity = Vec3{random(-1, 1), random(-3, 0), random(-1, 1)};
@@ -158,25 +165,38 @@ struct ContactScene {
     }
 };
 
-TEST(ContactBatches, FourContactsAtOnceGiveTheScalarResultBitForBit) {
+void expectScalarResult(int lanes) {
     ContactScene scalar, batched;
-    scalar.build(false);
-    batched.build(true);
+    scalar.build(0);
+    batched.build(lanes);
+    ASSERT_EQ(batched.solver.contactLanes(), lanes);
     ASSERT_EQ(scalar.solver.rowCount(), batched.solver.rowCount());
     int pushing = 0;
     for (int i = 0; i < scalar.solver.rowCount(); ++i) {
         EXPECT_EQ(batched.solver.row(i).impulse, scalar.solver.row(i).impulse) << "row " << i;
+        // Restitution reads the largest impulse of a normal row (a friction
+        // row's is read by nothing, and the batches do not keep it).
+        if (scalar.solver.row(i).hasPositionError) {
+            EXPECT_EQ(batched.solver.row(i).maxImpulse, scalar.solver.row(i).maxImpulse) << "row " << i;
+        }
         EXPECT_TRUE(batched.solver.row(i).batched);
         pushing += scalar.solver.row(i).impulse != 0.0f ? 1 : 0;
     }
-    EXPECT_GE(pushing, 5) << "the contacts act";
-    for (int b = 1; b <= 7; ++b) {
+    EXPECT_GE(pushing, 8) << "the contacts act";
+    for (int b = 1; b <= kContacts; ++b) {
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(batched.solver.body(b).velocity[k], scalar.solver.body(b).velocity[k]) << "body " << b;
             EXPECT_EQ(batched.solver.body(b).omega[k], scalar.solver.body(b).omega[k]) << "body " << b;
             EXPECT_EQ(batched.solver.body(b).deltaPosition[k], scalar.solver.body(b).deltaPosition[k]);
         }
     }
+}
+
+TEST(ContactBatches, FourContactsAtOnceGiveTheScalarResultBitForBit) { expectScalarResult(4); }
+
+TEST(ContactBatches, EightContactsAtOnceGiveTheScalarResultBitForBit) {
+    if (ContactBatches::widestLanes() < 8) GTEST_SKIP() << "no eight-lane batches on this build or processor";
+    expectScalarResult(8);
 }
 
 // Joints of every shape the batches take (a point block, one or two

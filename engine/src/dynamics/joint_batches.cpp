@@ -13,8 +13,9 @@ static_assert(JointBatches::kLanes == lanes::kCount, "a batch is one SSE registe
 namespace {
 
 constexpr int kColours = BodyColours::kColours;
-// Joints of one colour are packed by shape (their numbers of blocks and
-// single rows), so that the lanes of a batch have the same rows to solve.
+// Joints of one colour are sorted by shape (their numbers of blocks and
+// single rows), so that the lanes of a batch have much the same rows to
+// solve.
 constexpr int kShapes = (JointBatches::kMaxBlocks + 1) * (JointBatches::kMaxSingles + 1);
 constexpr int kBuckets = kColours * kShapes;
 
@@ -89,12 +90,38 @@ struct PassSettings {
     __m128 stepRate, maxPush, minPush, biasOn;
 };
 
+// Clamps the row's total impulse to its bounds, as the scalar clamp
+// (value < low ? low : (value > high ? high : value)), and applies the
+// change.
+inline void clampAndApply(BodyLanes& a, BodyLanes& b, JointBatches::SingleLanes& s, const RowLanes& r,
+                          __m128 impulse, __m128 delta, __m128 invMassA, __m128 invMassB) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 value = _mm_add_ps(impulse, delta);
+    const __m128 low = _mm_loadu_ps(s.lower), high = _mm_loadu_ps(s.upper);
+    const __m128 total = select(_mm_cmplt_ps(value, low), low, select(_mm_cmpgt_ps(value, high), high, value));
+    delta = _mm_sub_ps(total, impulse);
+    const __m128 maxImpulse = _mm_loadu_ps(s.maxImpulse);
+    const __m128 raised = _mm_and_ps(_mm_cmpneq_ps(delta, zero), _mm_cmpgt_ps(total, maxImpulse));
+    _mm_storeu_ps(s.maxImpulse, select(raised, total, maxImpulse));
+    _mm_storeu_ps(s.impulse, total);
+    applyImpulse(a, b, r, delta, invMassA, invMassB);
+}
+
 // A single row with its bias and softness at the present displacement, as
 // the scalar pass's rowBias and solveRowSpan work it out.
 inline void solveSingle(BodyLanes& a, BodyLanes& b, JointBatches::SingleLanes& s, const PassSettings& pass,
                         __m128 invMassA, __m128 invMassB) {
     const __m128 zero = _mm_setzero_ps();
     const RowLanes r = loadRow(s);
+    const __m128 impulse = _mm_loadu_ps(s.impulse);
+    const __m128 jv = rowVelocity(r, a, b);
+    if (!s.biased) {
+        // No bias and no softness in any lane: delta = -m (J v - target).
+        const __m128 delta = _mm_mul_ps(_mm_sub_ps(zero, _mm_loadu_ps(s.effectiveMass)),
+                                        _mm_sub_ps(jv, _mm_loadu_ps(s.velocityTarget)));
+        clampAndApply(a, b, s, r, impulse, delta, invMassA, invMassB);
+        return;
+    }
     const __m128 slop = _mm_loadu_ps(s.allowedError);
     const __m128 c = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_loadu_ps(s.positionError),
                                                       dot(r.linear, sub(b.deltaPosition, a.deltaPosition))),
@@ -114,22 +141,11 @@ inline void solveSingle(BodyLanes& a, BodyLanes& b, JointBatches::SingleLanes& s
     const __m128 massScale = select(soft, _mm_loadu_ps(s.massScale), _mm_set1_ps(1.0f));
     const __m128 impulseScale = _mm_and_ps(soft, _mm_loadu_ps(s.impulseScale));
 
-    const __m128 jv = rowVelocity(r, a, b);
-    const __m128 impulse = _mm_loadu_ps(s.impulse);
-    __m128 delta = _mm_sub_ps(
+    const __m128 delta = _mm_sub_ps(
         _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(zero, _mm_loadu_ps(s.effectiveMass)), massScale),
                    _mm_sub_ps(_mm_add_ps(jv, bias), _mm_loadu_ps(s.velocityTarget))),
         _mm_mul_ps(impulseScale, impulse));
-    // value < low ? low : (value > high ? high : value), as the scalar clamp.
-    const __m128 value = _mm_add_ps(impulse, delta);
-    const __m128 low = _mm_loadu_ps(s.lower), high = _mm_loadu_ps(s.upper);
-    const __m128 total = select(_mm_cmplt_ps(value, low), low, select(_mm_cmpgt_ps(value, high), high, value));
-    delta = _mm_sub_ps(total, impulse);
-    const __m128 maxImpulse = _mm_loadu_ps(s.maxImpulse);
-    const __m128 raised = _mm_and_ps(_mm_cmpneq_ps(delta, zero), _mm_cmpgt_ps(total, maxImpulse));
-    _mm_storeu_ps(s.maxImpulse, select(raised, total, maxImpulse));
-    _mm_storeu_ps(s.impulse, total);
-    applyImpulse(a, b, r, delta, invMassA, invMassB);
+    clampAndApply(a, b, s, r, impulse, delta, invMassA, invMassB);
 }
 
 }  // namespace
@@ -272,6 +288,7 @@ void JointBatches::pack(const SolverRow* rows, const RowBlock* blocks, const Sol
             s.impulseScale[l] = r.softness.impulseScale;
             s.hasPositionError[l] = r.hasPositionError ? -1 : 0;
             s.speculative[l] = r.speculative ? -1 : 0;
+            if (r.hasPositionError) s.biased = 1;
         }
     }
     batches_.push_back(batch);
@@ -308,9 +325,12 @@ void JointBatches::build(SolverRow* rows, const RowBlock* blocks, const SolverBo
     }
     int start[kBuckets + 1];
     sortByBucket(bucketOf_.data(), n, kBuckets, start, order_.data());
-    for (int b = 0; b < kBuckets; ++b) {
-        for (int i = start[b]; i < start[b + 1]; i += kLanes) {
-            const int count = start[b + 1] - i < kLanes ? start[b + 1] - i : kLanes;
+    // A batch may take joints of neighbouring shapes, so that a colour's
+    // batches are full; its slots are those of its largest joint.
+    for (int c = 0; c < kColours; ++c) {
+        const int end = start[(c + 1) * kShapes];
+        for (int i = start[c * kShapes]; i < end; i += kLanes) {
+            const int count = end - i < kLanes ? end - i : kLanes;
             const int before = batches_.size();
             pack(rows, blocks, bodies, order_.data() + i, count);
             if (batches_.size() != before + 1) {

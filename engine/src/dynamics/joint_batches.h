@@ -91,6 +91,8 @@ public:
         // speculative.
         int hasPositionError[kLanes];
         int speculative[kLanes];
+        int biased;  // some lane has a position error
+
     };
 
 private:
