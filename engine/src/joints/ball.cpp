@@ -12,6 +12,14 @@ constexpr unsigned kUpperTwist = 1u;
 constexpr unsigned kLowerTwist = 2u;
 }  // namespace
 
+void ballLimitRows(JointRowSet& set, const JointRowChoice& choice) {
+    if (choice.cone) set.coneLimitRow();
+    BallTwist twist;
+    if (!(choice.twist & (kUpperTwist | kLowerTwist)) || !ballTwist(set, twist)) return;
+    if (choice.twist & kUpperTwist) set.twistLimitRow(1, twist);
+    if (choice.twist & kLowerTwist) set.twistLimitRow(-1, twist);
+}
+
 void ballRows(JointRowSet& set, JointRowChoice& choice, bool refresh, float dt) {
     set.pointRows();
     const Joint& j = *set.joint;
@@ -24,9 +32,7 @@ void ballRows(JointRowSet& set, JointRowChoice& choice, bool refresh, float dt) 
             if (twist.angle < -j.twistAngle + kLimitReach) choice.twist |= kLowerTwist;
         }
     }
-    if (choice.cone) set.coneLimitRow();
-    if (choice.twist & kUpperTwist) set.twistLimitRow(1);
-    if (choice.twist & kLowerTwist) set.twistLimitRow(-1);
+    ballLimitRows(set, choice);
     if (j.frictionTorque > 0.0f) set.frictionRows(j.frictionTorque * dt / static_cast<float>(kSolverSubSteps));
 }
 

@@ -211,9 +211,7 @@ void JointRowSet::coneLimitRow() {
     row.speculative = true;
 }
 
-void JointRowSet::twistLimitRow(int side) {
-    BallTwist twist;
-    if (!ballTwist(*this, twist)) return;
+void JointRowSet::twistLimitRow(int side, const BallTwist& twist) {
     const float sign = static_cast<float>(side);
     // Upper: C = max - twist; lower: C = twist + max; both >= 0.
     SolverRow& row = angularRow(*this, twist.axis * -sign, joint->twistAngle - twist.angle * sign);

@@ -41,6 +41,16 @@ struct JointRowChoice {
     RowDescriptor descriptors[2];
 };
 
+// A ball joint's twist, taken after the shortest swing that carries the
+// parent's pin onto the child's: a pure swing never twists, and the rate of
+// the angle is (omegaChild - omegaParent) . axis exactly, with axis =
+// (a + c) / (1 + a . c) for the pins a and c. Undefined (false) when the
+// swing nears a half turn.
+struct BallTwist {
+    float angle = 0.0f;
+    Vec3 axis;
+};
+
 // Collects the rows of one joint. Rows act on the relative motion of the
 // child (solver body B) against the parent (A).
 struct JointRowSet {
@@ -79,7 +89,7 @@ struct JointRowSet {
     void angularRowAboutPin(int descriptorIndex, const JointRowChoice& choice);
     // Ball limits: the cone about the parent's pin and the twist of the child about its own.
     void coneLimitRow();
-    void twistLimitRow(int side);
+    void twistLimitRow(int side, const BallTwist& twist);
     // Three rows against the relative turn about the world axes, each
     // bounded by the impulse per solver sub-step.
     void frictionRows(float maxImpulse);
@@ -95,15 +105,6 @@ float ballConeAngle(const JointRowSet& set);
 // The child's rotation since creation relative to the parent: a world
 // rotation vector (axis times angle).
 Vec3 jointRelativeRotation(const JointRowSet& set);
-// A ball joint's twist, taken after the shortest swing that carries the
-// parent's pin onto the child's: a pure swing never twists, and the rate of
-// the angle is (omegaChild - omegaParent) . axis exactly, with axis =
-// (a + c) / (1 + a . c) for the pins a and c. Undefined (false) when the
-// swing nears a half turn.
-struct BallTwist {
-    float angle = 0.0f;
-    Vec3 axis;
-};
 bool ballTwist(const Vec3& parentPin, const Vec3& parentReference, const Vec3& childPin, const Vec3& childReference,
                BallTwist& twist);
 bool ballTwist(const JointRowSet& set, BallTwist& twist);

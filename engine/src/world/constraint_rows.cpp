@@ -1,6 +1,7 @@
 #include "world/constraint_rows.h"
 
 #include "core/settings.h"
+#include "joints/joint_kinds.h"
 #include "world/step_context.h"
 #include "world/world.h"
 
@@ -48,8 +49,11 @@ const JointPose& solvePose(StepContext& step, const Solver& solver, Body* body, 
 
 // A ball joint without limit rows is its point block alone: rebuilt straight
 // from the two pivots.
-bool isPlainBall(const JointRowRange& range) {
-    return range.joint->kind == JointKind::Ball && range.count == 3 && range.blocks[0] >= 0;
+// A ball joint whose pivot rows are solved as one block: the pivot is
+// refreshed through the block's arms, the limit rows after it are rebuilt,
+// and the friction rows after those keep their world axes.
+bool isBlockBall(const JointRowRange& range) {
+    return range.joint->kind == JointKind::Ball && range.count >= 3 && range.blocks[0] >= 0;
 }
 
 void refreshPlainBall(const JointRowRange& range, const JointPose& child, const JointPose& parent, Solver& solver) {
@@ -76,13 +80,21 @@ void refreshJointRows(void* context, Solver& solver) {
     for (JointRowRange& range : step.jointRows) {
         const JointPose& child = solvePose(step, solver, range.joint->child, ownChild);
         const JointPose& parent = solvePose(step, solver, range.joint->parent, ownParent);
-        if (isPlainBall(range)) {
-            refreshPlainBall(range, child, parent, solver);
-            continue;
-        }
         set.joint = range.joint;
         set.child = child;
         set.parent = parent;
+        if (isBlockBall(range)) {
+            refreshPlainBall(range, child, parent, solver);
+            if (range.count == 3) continue;
+            set.count = 0;
+            set.groupCount = 0;
+            set.refreshing = true;
+            ballLimitRows(set, range.choice);
+            for (int k = 0; k < set.count && 3 + k < range.count; ++k) {
+                if (range.rowIndex[3 + k] >= 0) solver.refreshRow(range.rowIndex[3 + k], set.rows[k]);
+            }
+            continue;
+        }
         buildJointRows(set, range.choice, true, step.dt);
         for (int k = 0; k < set.count && k < range.count; ++k) {
             if (range.rowIndex[k] >= 0) solver.refreshRow(range.rowIndex[k], set.rows[k]);
