@@ -66,6 +66,7 @@ int ContactBatches::widestLanes() {
 
 ContactBatches::ContactBatches(Allocator* allocator)
     : lanes_(sizeof(void*) == 8 ? widestLanes() : 4),
+      nextLanes_(lanes_),
       groups_(allocator),
       colourOf_(allocator),
       colours_(allocator),
@@ -73,7 +74,7 @@ ContactBatches::ContactBatches(Allocator* allocator)
       batches_(allocator),
       slotData_(allocator) {}
 
-void ContactBatches::setLanes(int lanes) { lanes_ = lanes == 8 && widestLanes() == 8 ? 8 : 4; }
+void ContactBatches::setLanes(int lanes) { nextLanes_ = lanes == 8 && widestLanes() == 8 ? 8 : 4; }
 
 void ContactBatches::clear() {
     groups_.clear();
@@ -164,6 +165,7 @@ void ContactBatches::unmark(SolverRow* rows) {
 void ContactBatches::build(SolverRow* rows, const SolverBody* bodies) {
     batches_.clear();
     slotData_.clear();
+    lanes_ = nextLanes_;
     const int n = groups_.size();
     if (n == 0) return;
     int bodyCount = 0;
