@@ -7,6 +7,7 @@
 
 #include "collision/shape.h"
 #include "core/settings.h"
+#include "dynamics/contact_batches.h"
 #include "scenes.h"
 #include "world/step.h"
 #include "world/world.h"
@@ -44,11 +45,14 @@ const char* kwzIterations() {
     return text;
 }
 
-RunResult runKwz(const Scene& scene) {
+int kwzWidestLanes() { return engine::ContactBatches::widestLanes(); }
+
+RunResult runKwz(const Scene& scene, int lanes) {
     using namespace engine;
     gLive = gPeak = 0;
     World* world = createWorld(countedAlloc, countedFree);
     gWorld = world;
+    if (lanes > 0) world->solver.setContactLanes(lanes);
     MaterialPair* pair = world->materials.find(0, 0);
     MaterialTable::setFriction(*pair, kFriction, kFriction);
     MaterialTable::setElasticity(*pair, 0.0f);

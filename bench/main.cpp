@@ -51,18 +51,22 @@ RunResult runKwz32(int side) {
 
 // Three runs of each engine, taken in turns, so a change in the machine's
 // load falls on all alike; the median run of each by mean step. Piles of
-// cubes (side > 0) run on the 32-bit build too, when it is given.
+// cubes (side > 0) also run with our contact batches four lanes wide where
+// they are eight by default, and on the 32-bit build when it is given.
 struct SideBySide {
-    RunResult ours, ours32, bullet;
+    RunResult ours, ours4, ours32, bullet;
 };
 SideBySide runSideBySide(const bench::Scene& scene, int side = 0) {
-    std::vector<RunResult> ours, ours32, bullet;
+    const bool narrower = side > 0 && bench::kwzWidestLanes() > 4;
+    std::vector<RunResult> ours, ours4, ours32, bullet;
     for (int i = 0; i < 3; ++i) {
         ours.push_back(bench::runKwz(scene));
+        if (narrower) ours4.push_back(bench::runKwz(scene, 4));
         if (gEngine32 && side > 0) ours32.push_back(runKwz32(side));
         bullet.push_back(bench::runBullet(scene));
     }
-    SideBySide result{median(ours), {}, median(bullet)};
+    SideBySide result{median(ours), {}, {}, median(bullet)};
+    if (!ours4.empty()) result.ours4 = median(ours4);
     if (!ours32.empty()) result.ours32 = median(ours32);
     return result;
 }
@@ -87,22 +91,35 @@ double growth(double small, double large, double sizeRatio) {
 
 struct PileRuns {
     int cubes;
-    RunResult ours, ours32, bullet;
+    RunResult ours, ours4, ours32, bullet;
 };
 
-// Our 32-bit build (SSE2, as shipped) against our 64-bit one, same scenes,
-// same run.
-void printWordSizes(const std::vector<PileRuns>& piles) {
-    std::printf("KWZ 32-bit (SSE2, the shipped flags) against 64-bit, same scenes\n");
-    std::printf("  %-22s %12s %12s %10s\n", "", "32-bit", "64-bit", "32/64");
+// Another build or setting of ours (first column) against our 64-bit
+// default, pile by pile; with narrower, also against our 64-bit build at 4
+// lanes, the width the 32-bit build has.
+void printOursAgainstOurs(const std::vector<PileRuns>& piles, RunResult PileRuns::*other, const char* title,
+                          const char* column, const char* defaultColumn, const char* ratioName, bool narrower) {
+    std::printf("%s\n", title);
+    std::printf("  %-22s %12s %12s %10s", "", column, defaultColumn, ratioName);
+    std::printf(narrower ? " %12s %10s\n" : "\n", "64, 4 lanes", "32/4-lane");
     for (const PileRuns& p : piles) {
-        char label[64];
-        std::snprintf(label, sizeof label, "%d, steps 1-30 (ms)", p.cubes);
-        printRow(label, p.ours32.awakeStepMs, p.ours.awakeStepMs);
-        std::snprintf(label, sizeof label, "%d, steps 1-120 (ms)", p.cubes);
-        printRow(label, p.ours32.settleStepMs, p.ours.settleStepMs);
-        std::snprintf(label, sizeof label, "%d, max step (ms)", p.cubes);
-        printRow(label, p.ours32.maxStepMs, p.ours.maxStepMs);
+        const RunResult& o = p.*other;
+        const struct {
+            const char* name;
+            double RunResult::*figure;
+        } rows[] = {{"steps 1-30", &RunResult::awakeStepMs},
+                    {"steps 1-120", &RunResult::settleStepMs},
+                    {"max step", &RunResult::maxStepMs}};
+        for (const auto& row : rows) {
+            char label[64];
+            std::snprintf(label, sizeof label, "%d, %s (ms)", p.cubes, row.name);
+            std::printf("  %-22s %12.3f %12.3f %10.2f", label, o.*row.figure, p.ours.*row.figure,
+                        ratio(o.*row.figure, p.ours.*row.figure));
+            if (narrower) {
+                std::printf(" %12.3f %10.2f", p.ours4.*row.figure, ratio(o.*row.figure, p.ours4.*row.figure));
+            }
+            std::printf("\n");
+        }
     }
     std::printf("\n");
 }
@@ -180,13 +197,22 @@ int main(int argc, char** argv) {
     std::vector<PileRuns> piles;
     bench::Scene small = bench::pileScene(5, "pile");
     SideBySide smallRuns = runSideBySide(small, 5);
-    piles.push_back({250, smallRuns.ours, smallRuns.ours32, smallRuns.bullet});
-    piles.push_back({1000, ours, pileRuns.ours32, bullet});
+    piles.push_back({250, smallRuns.ours, smallRuns.ours4, smallRuns.ours32, smallRuns.bullet});
+    piles.push_back({1000, ours, pileRuns.ours4, pileRuns.ours32, bullet});
     bench::Scene large = bench::pileScene(20, "pile");
     SideBySide largeRuns = runSideBySide(large, 20);
-    piles.push_back({4000, largeRuns.ours, largeRuns.ours32, largeRuns.bullet});
+    piles.push_back({4000, largeRuns.ours, largeRuns.ours4, largeRuns.ours32, largeRuns.bullet});
     printPiles(piles);
-    if (gEngine32) printWordSizes(piles);
+    if (bench::kwzWidestLanes() > 4) {
+        printOursAgainstOurs(piles, &PileRuns::ours4, "KWZ 64-bit, contact batches of 4 lanes (SSE2) against 8 (AVX)",
+                             "4 lanes", "8 lanes", "4/8", false);
+    } else {
+        std::printf("KWZ 64-bit: contact batches of 4 lanes only (no AVX here)\n\n");
+    }
+    if (gEngine32) {
+        printOursAgainstOurs(piles, &PileRuns::ours32, "KWZ 32-bit (SSE2, the shipped flags) against 64-bit, same scenes",
+                             "32-bit", "64-bit", "32/64", bench::kwzWidestLanes() > 4);
+    }
     printGoals(piles[1], piles[2], gEngine32 != nullptr);
 
     bench::Scene tower = bench::towerScene();

@@ -136,7 +136,10 @@ struct RunResult {
     float lastX = 0.0f, lastY = 0.0f, lastZ = 0.0f;  // the last box's centre at the end
 };
 
-RunResult runKwz(const Scene& scene);
+// lanes: the width of our contact batches, 4 or 8; 0 for the build's own.
+RunResult runKwz(const Scene& scene, int lanes = 0);
+// The widest contact batches our build runs on this processor.
+int kwzWidestLanes();
 RunResult runBullet(const Scene& scene);
 // Iterations each engine solves with by default, for the report.
 const char* kwzIterations();

@@ -73,11 +73,11 @@ TEST(FiniteState, NonFiniteMotionLeavesTheBodyInPlaceAtRest) {
     setBodyMassMatrix(body, 1.0f, Vec3{1, 1, 1});
     body.position = Vec3{1, 2, 3};
     body.velocity = Vec3{4, 0, 0};
-    EXPECT_FALSE(moveBody(body, Vec3{kNaN, 0, 0}, Vec3{}, Vec3{kNaN, 0, 0}, Vec3{0, 1, 0}));
+    EXPECT_FALSE(moveBody(body, Vec3{kNaN, 0, 0}, Vec3{}, Vec3{kNaN, 0, 0}, Vec3{0, 1, 0}, false));
     EXPECT_EQ(body.position.x, 1.0f);
     EXPECT_EQ(body.rotation.c0.x, 1.0f);
     EXPECT_EQ(body.velocity.x, 0.0f);
-    EXPECT_TRUE(moveBody(body, Vec3{1, 0, 0}, Vec3{}, Vec3{0.5f, 0, 0}, Vec3{}));
+    EXPECT_TRUE(moveBody(body, Vec3{1, 0, 0}, Vec3{}, Vec3{0.5f, 0, 0}, Vec3{}, false));
     EXPECT_EQ(body.position.x, 1.5f);
     EXPECT_EQ(body.velocity.x, 1.0f);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "joints/joint_rows.h"
 
 using namespace engine_test;
 
@@ -274,6 +275,40 @@ TEST_F(JointTest, BallConeLimitHoldsThirtyDegrees) {
     }
     EXPECT_NEAR(widest, cone, 1.0f * kPi / 180.0f) << "reaches the cone and stops there";
     EXPECT_NEAR(distance(pointOf(rod, 0, 0.5f, 0), Vec{}), 0.0f, 1e-3f);
+}
+
+// The twist of a ball joint is measured after the shortest swing from the
+// parent's pin to the child's, so a pure swing does not twist (however far:
+// a rag doll's shoulder swings 80 degrees), and its axis is the exact rate:
+// d(twist)/dt = (omegaChild - omegaParent) . axis, checked against the
+// twist's change over a small turn about each world axis.
+TEST(BallTwist, APureSwingDoesNotTwistAndTheAxisIsTheTwistsRate) {
+    using engine::Vec3;
+    auto turn = [](const Vec3& v, Vec3 axis, float angle) {
+        axis = engine::normalize(axis);
+        return v * std::cos(angle) + engine::cross(axis, v) * std::sin(angle) +
+               axis * (engine::dot(axis, v) * (1.0f - std::cos(angle)));
+    };
+    const Vec3 pin{1, 0, 0}, reference{0, 1, 0};
+    const Vec3 swingAxes[] = {{0, 0, 1}, {0, 1, 1}, {0, -1, 0.3f}};
+    for (const Vec3& swingAxis : swingAxes) {
+        for (float swing : {0.3f, 1.4f}) {
+            for (float twistAngle : {0.0f, 0.2f}) {
+                // Twist about the pin first, then swing: the child's frame.
+                auto child = [&](const Vec3& v) { return turn(turn(v, pin, twistAngle), swingAxis, swing); };
+                engine::BallTwist twist;
+                ASSERT_TRUE(engine::ballTwist(pin, reference, child(pin), child(reference), twist));
+                EXPECT_NEAR(twist.angle, twistAngle, 1e-4f) << "swing " << swing;
+                const float h = 1e-3f;
+                for (int k = 0; k < 3; ++k) {
+                    Vec3 w{k == 0 ? 1.0f : 0.0f, k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f};
+                    engine::BallTwist moved;
+                    ASSERT_TRUE(engine::ballTwist(pin, reference, turn(child(pin), w, h), turn(child(reference), w, h), moved));
+                    EXPECT_NEAR((moved.angle - twist.angle) / h, twist.axis[k], 0.01f) << "axis " << k;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(JointTest, LightBobsOnDifferentStaticHooksKeepTheirArms) {

@@ -17,6 +17,9 @@ using namespace engine_test;
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
+// The pile of figures: at rest by 10 s, asleep by 20 s.
+constexpr int kPileRestStep = 600;
+constexpr int kPileSteps = 1200;
 constexpr float kDegrees = 3.14159265f / 180.0f;
 
 struct M4 {
@@ -127,10 +130,19 @@ JointStray strayOf(const Figure& f) {
         float cone = std::acos(std::fmin(1.0f, dot3(&child.m[0], &rest.m[0]))) / kDegrees;
         s.beyondCone = std::fmax(s.beyondCone, cone - b.cone);
         // Twist about the child's axis: the child's reference axis against the
-        // parent's, laid into the plane across the child's axis.
+        // parent's, carried along by the shortest swing from the cone's axis
+        // to the child's (Rodrigues' formula).
         engine::Vec3 axis = rotationOf(child).c0;
+        engine::Vec3 coneAxis = rotationOf(rest).c0;
         engine::Vec3 inParent = rotationOf(parent) * f.twistReferenceInParent[i];
-        inParent = inParent - axis * engine::dot(inParent, axis);
+        engine::Vec3 across = engine::cross(coneAxis, axis);
+        float sine = engine::length(across);
+        if (sine > 1.0e-6f) {
+            engine::Vec3 k = across * (1.0f / sine);
+            float swing = std::atan2(sine, engine::dot(coneAxis, axis));
+            inParent = inParent * std::cos(swing) + engine::cross(k, inParent) * std::sin(swing) +
+                       k * (engine::dot(k, inParent) * (1.0f - std::cos(swing)));
+        }
         engine::Vec3 inChild = rotationOf(child) * f.twistReferenceInChild[i];
         float twist = std::atan2(engine::dot(engine::cross(inParent, inChild), axis), engine::dot(inParent, inChild));
         s.beyondTwist = std::fmax(s.beyondTwist, std::fabs(twist) / kDegrees - b.twist);
@@ -362,6 +374,31 @@ TEST_F(RagDollTest, ADroppedFigureRestsWithinThreeSecondsHeldTogetherWithinItsLi
     EXPECT_LT(pelvis.pos(1), 0.35f);
 }
 
+// Joints resist turning with a friction torque of the child's mass times its
+// length times 0.5 m/s^2. A pendulum with Coulomb friction loses
+// 4 torque / (m g L / 2) = 0.2 rad of swing per period (0.81 s here), so a
+// limb dropped from horizontal on a fixed root stops within about 8 periods
+// (the viscous damping alone would still leave 60% of the swing after 10 s),
+// and it stops within torque / (m g L / 2) = 0.05 rad of hanging straight.
+TEST_F(RagDollTest, ADanglingLimbStopsSwingingNearlyStraightDown) {
+    NewtonRagDoll* ragDoll = NewtonCreateRagDoll(world);
+    NewtonRagDollBegin(ragDoll);
+    NewtonRagDollBone* root = addBox(ragDoll, nullptr, 0.0f, eulerMatrix(0, 0, 0, 0, 2, 0), 0.3f);
+    NewtonRagDollBone* limb = addBox(ragDoll, root, 2.0f, eulerMatrix(0, 0, 0, 0.3f, 0, 0), 0.5f);
+    NewtonRagDollEnd(ragDoll);
+    NewtonRagDollSetForceAndTorqueCallback(ragDoll, applyGravity20);
+    const NewtonBody* body = NewtonRagDollBoneGetBody(limb);
+    NewtonBodySetAutoFreeze(body, 0);
+    step(600);
+    float w[3];
+    NewtonBodyGetOmega(body, w);
+    EXPECT_LT(std::sqrt(dot3(w, w)), 0.05f) << "stopped after 10 s";
+    M4 m;
+    NewtonRagDollBoneGetGlobalMatrix(limb, m.m);
+    const float fromStraightDown = std::acos(std::fmin(1.0f, -m.axis(0, 1)));
+    EXPECT_LT(fromStraightDown, 0.05f + 0.01f);
+}
+
 TEST_F(RagDollTest, AFigureAtRestSleeps) {
     makeStaticBox(20, 1, 20, 0, -0.5f, 0);
     Figure f = buildFigure(world, eulerMatrix(0, 0, 0, 0, 0.3f, 0));
@@ -376,27 +413,39 @@ TEST_F(RagDollTest, AFigureAtRestSleeps) {
 
 // Figures dropped on each other do not explode: no bone ever moves faster
 // than 20 m/s (the top figure would reach 19 m/s falling all the way to the
-// ground), the joints stay together, and after 10 s the heap has settled
-// to a crawl.
-TEST_F(RagDollTest, APileOfTwentyFiguresSettlesWithoutABoneFasterThan20) {
+// ground) and the joints stay together; then the heap comes to rest as one
+// figure does, and sleeps.
+TEST_F(RagDollTest, APileOfTwentyFiguresComesToRestAndSleepsWithoutABoneFasterThan20) {
     makeStaticBox(40, 1, 40, 0, -0.5f, 0);
     std::vector<Figure> pile;
     for (int i = 0; i < figure::kPileFigures; ++i) {
         float y = figure::kPileFirstHeight + figure::kPileSpacing * i;
         pile.push_back(buildFigure(world, eulerMatrix(0, figure::kPileTurnDegrees * i, 0, 0, y, 0)));
+        for (NewtonRagDollBone* bone : pile.back().bones) {
+            NewtonBodySetAutoactiveCallback(NewtonRagDollBoneGetBody(bone), recordActivation);
+        }
     }
     float fastest = 0.0f;
     float separation = 0.0f;
-    for (int i = 0; i < 600; ++i) {
+    float restSpeed = 0.0f, restSpin = 0.0f;
+    for (int i = 0; i < kPileSteps; ++i) {
         step(1);
         for (const Figure& f : pile) {
-            fastest = std::fmax(fastest, fastestBone(f));
+            float spin;
+            float speed = fastestBone(f, &spin);
+            fastest = std::fmax(fastest, speed);
             separation = std::fmax(separation, strayOf(f).separation);
+            if (i == kPileRestStep) {
+                restSpeed = std::fmax(restSpeed, speed);
+                restSpin = std::fmax(restSpin, spin);
+            }
         }
     }
     EXPECT_LT(fastest, 20.0f);
     EXPECT_LT(separation, 0.05f);
-    float atEnd = 0.0f;
-    for (const Figure& f : pile) atEnd = std::fmax(atEnd, fastestBone(f));
-    EXPECT_LT(atEnd, 1.0f);
+    EXPECT_LT(restSpeed, 0.05f) << "at rest after " << kPileRestStep / 60 << " s";
+    EXPECT_LT(restSpin, 0.1f);
+    const long frozen = std::count(gActivations.begin(), gActivations.end(), 0u) -
+                        std::count(gActivations.begin(), gActivations.end(), 1u);
+    EXPECT_EQ(frozen, figure::kPileFigures * figure::kBoneCount) << "asleep after " << kPileSteps / 60 << " s";
 }

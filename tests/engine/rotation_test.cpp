@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "dynamics/body.h"
 #include "engine_test_support.h"
 
 using namespace engine_test;
@@ -83,6 +84,29 @@ TEST_F(RotationTest, SpinAboutTheIntermediateAxisFlipsAtTheLinearGrowthRate) {
     }
     EXPECT_LT(lowest, -0.95f) << "the y axis turns over to point against L";
     EXPECT_NEAR(halfway, expected, 0.15f * expected);
+}
+
+// A thin box spinning about a cross axis, turned by its contacts about
+// another axis within the step: taken from L through that turn, w moves onto
+// the weak long axis with up to Iy / Ix = 8.5 times the energy per radian
+// squared. A held body keeps its energy from rising; a free one keeps L.
+TEST(HeldRotation, ATurnByContactsAddsNoEnergyWhileAFreeTurnKeepsL) {
+    using engine::Vec3;
+    const Vec3 spin{0, 2, 0}, contactTurn{0, 0, 0.3f};
+    for (bool held : {true, false}) {
+        engine::Body body;
+        engine::setBodyMassMatrix(body, 1.0f, Vec3{0.0017f, 0.0142f, 0.0142f});
+        const Vec3 momentum = body.rotation * engine::mul(body.inertia, engine::mulT(body.rotation, spin));
+        const float energy = engine::dot(spin, momentum);
+        ASSERT_TRUE(engine::moveBody(body, Vec3{}, spin, Vec3{}, contactTurn, held));
+        const Vec3 after = body.rotation * engine::mul(body.inertia, engine::mulT(body.rotation, body.omega));
+        if (held) {
+            EXPECT_LE(engine::dot(body.omega, after), energy * 1.0001f);
+        } else {
+            EXPECT_NEAR(engine::length(after - momentum), 0.0f, 1e-5f * engine::length(momentum));
+            EXPECT_GT(engine::dot(body.omega, after), 1.5f * energy) << "the energy the held body is spared";
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The solver's general rows, on their own: rows driven by a callback's
 // descriptor (acceleration and force bounds) and soft rows, the pieces
-// joints are made of; and contact and joint rows solved four at a time.
+// joints are made of; and contact rows solved four or eight at a time,
+// joint rows four at a time.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -108,6 +109,9 @@ TEST_F(SolverFixture, UnconstrainedBodyTakesOneSymplecticStep) {
 // between its own body and the immovable body 0, warm-started, apart and
 // overlapping. They share no moving body, so the order of the solve cannot
 // matter: the batched lanes must give the scalar pass's result bit for bit.
+// Eleven of them fill whole batches of four and of eight and part of one.
+constexpr int kContacts = 11;
+
 struct ContactScene {
     Allocator allocator;
     Solver solver{&allocator};
@@ -118,9 +122,12 @@ struct ContactScene {
     }
     Vec3 randomUnit() { return normalize(Vec3{random(-1, 1), random(-1, 1), random(-1, 1) + 2.0f}); }
 
-    void build(bool grouped) {
+    // lanes 0: every row in the scalar pass.
+    void build(int lanes) {
+        const bool grouped = lanes > 0;
+        if (grouped) solver.setContactLanes(lanes);
         solver.reset();
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < kContacts; ++i) {
             Body body;
             setBodyMassMatrix(body, random(0.5f, 3.0f), Vec3{random(0.2f, 1), random(0.2f, 1), random(0.2f, 1)});
             body.stepVelocity = Vec3{random(-1, 1), random(-3, 0), random(-1, 1)};
@@ -158,19 +165,25 @@ struct ContactScene {
     }
 };
 
-TEST(ContactBatches, FourContactsAtOnceGiveTheScalarResultBitForBit) {
+void expectScalarResult(int lanes) {
     ContactScene scalar, batched;
-    scalar.build(false);
-    batched.build(true);
+    scalar.build(0);
+    batched.build(lanes);
+    ASSERT_EQ(batched.solver.contactLanes(), lanes);
     ASSERT_EQ(scalar.solver.rowCount(), batched.solver.rowCount());
     int pushing = 0;
     for (int i = 0; i < scalar.solver.rowCount(); ++i) {
         EXPECT_EQ(batched.solver.row(i).impulse, scalar.solver.row(i).impulse) << "row " << i;
+        // Restitution reads the largest impulse of a normal row (a friction
+        // row's is read by nothing, and the batches do not keep it).
+        if (scalar.solver.row(i).hasPositionError) {
+            EXPECT_EQ(batched.solver.row(i).maxImpulse, scalar.solver.row(i).maxImpulse) << "row " << i;
+        }
         EXPECT_TRUE(batched.solver.row(i).batched);
         pushing += scalar.solver.row(i).impulse != 0.0f ? 1 : 0;
     }
-    EXPECT_GE(pushing, 5) << "the contacts act";
-    for (int b = 1; b <= 7; ++b) {
+    EXPECT_GE(pushing, 8) << "the contacts act";
+    for (int b = 1; b <= kContacts; ++b) {
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(batched.solver.body(b).velocity[k], scalar.solver.body(b).velocity[k]) << "body " << b;
             EXPECT_EQ(batched.solver.body(b).omega[k], scalar.solver.body(b).omega[k]) << "body " << b;
@@ -179,14 +192,23 @@ TEST(ContactBatches, FourContactsAtOnceGiveTheScalarResultBitForBit) {
     }
 }
 
+TEST(ContactBatches, FourContactsAtOnceGiveTheScalarResultBitForBit) { expectScalarResult(4); }
+
+TEST(ContactBatches, EightContactsAtOnceGiveTheScalarResultBitForBit) {
+    if (ContactBatches::widestLanes() < 8) GTEST_SKIP() << "no eight-lane batches on this build or processor";
+    expectScalarResult(8);
+}
+
 // Joints of every shape the batches take (a point block, one or two
-// blocks of two or three rows, then up to three single rows: speculative
+// blocks of two or three rows, then up to six single rows: speculative
 // limits, user rows with a wanted speed and force bounds, a rigid stop, a
 // soft row), each on its own body or pair of bodies, and one of a form they
-// do not take. Their rows are rebuilt after every sub-step's positions, as
-// joint rows are. No two joints share a moving body, so the order of the
-// solve cannot matter: the batched lanes must give the scalar pass's
-// result bit for bit.
+// do not take; then a chain and a body with four joints. Their rows are
+// rebuilt after every sub-step's positions, as joint rows are. Joints that
+// share a body are solved in the order they were added, as the scalar pass
+// solves them (BodyColours::takeInOrder), and the order of joints that share
+// none cannot matter: the batched lanes must give the scalar pass's result
+// bit for bit.
 struct JointScene {
     Allocator allocator;
     Solver solver{&allocator};
@@ -254,9 +276,9 @@ struct JointScene {
         }
         return row;
     }
-    void addJoint(bool grouped, int blockSizes0, int blockSizes1, int singles, bool pair, bool unfit) {
+    void addJoint(bool grouped, const int* shape, int a, int b, bool unfit) {
+        const int blockSizes0 = shape[0], blockSizes1 = shape[1], singles = shape[2];
         Joint j{solver.rowCount(), 0, {blockSizes0, blockSizes1}, {-1, -1}, randomVec(0.5f), randomVec(0.5f)};
-        const int a = pair ? addBody() : 0, b = addBody();
         for (int k = 0; k < 2; ++k) {
             const int first = solver.rowCount();
             for (int i = 0; i < j.sizes[k]; ++i) {
@@ -282,7 +304,7 @@ struct JointScene {
             const Vec3& turnA = solver.body(lead.bodyA).deltaRotation;
             const Vec3& turnB = solver.body(lead.bodyB).deltaRotation;
             int i = j.first;
-            if (j.sizes[0] == 3) {
+            if (j.sizes[0] == 3 && j.blocks[0] >= 0) {
                 const Vec3 armA = j.armA + cross(turnA, j.armA), armB = j.armB + cross(turnB, j.armB);
                 solver.refreshPointRows(i, armA, armB, armB - armA + Vec3{0.01f, 0, 0});
                 i += 3;
@@ -307,9 +329,22 @@ struct JointScene {
         // balls fill a batch and start another.
         const int shapes[][4] = {{3, 0, 0, 0}, {3, 0, 0, 0}, {3, 0, 0, 1}, {3, 0, 0, 0}, {3, 0, 0, 1},
                                  {3, 0, 0, 0}, {3, 0, 0, 0}, {3, 0, 1, 0}, {3, 0, 2, 1}, {3, 2, 1, 0},
-                                 {2, 3, 1, 1}, {2, 2, 2, 0}, {2, 0, 0, 1}, {3, 2, 3, 1}, {3, 0, 0, 0}};
-        for (const int* s : shapes) addJoint(grouped, s[0], s[1], s[2], s[3] != 0, false);
-        addJoint(grouped, 3, 0, 1, false, true);
+                                 {2, 3, 1, 1}, {2, 2, 2, 0}, {2, 0, 0, 1}, {3, 2, 3, 1}, {3, 0, 0, 0}, {3, 0, 6, 1}};
+        for (const int* s : shapes) {
+            const int a = s[3] != 0 ? addBody() : 0;
+            addJoint(grouped, s, a, addBody(), false);
+        }
+        int link = addBody();
+        for (int i = 0; i < 7; ++i) {
+            const int next = addBody();
+            addJoint(grouped, shapes[(3 * i) % 15], link, next, false);
+            link = next;
+        }
+        const int hub = addBody();
+        addJoint(grouped, shapes[9], 0, hub, false);
+        for (int i = 0; i < 3; ++i) addJoint(grouped, shapes[8 + 2 * i], hub, addBody(), false);
+        const int unfit[] = {3, 0, 1};
+        addJoint(grouped, unfit, 0, addBody(), true);
         solver.setRowRefresh(refresh, this);
         solver.solve(kDt, kSettings);
     }

@@ -60,11 +60,21 @@ void clampVelocities(Vec3& velocity, Vec3& omega) {
 // stay exact for any step, and w stays bounded by L and the inertia (a body
 // spun about its intermediate axis still flips over). A body with an axis
 // that does not turn keeps its velocity as it is.
-Vec3 keepAngularMomentum(const Body& body, const Mat33& before, const Vec3& omega) {
+// A held body (one that contacts or joints acted on) may be turned by them
+// otherwise than its final w turns it; taken from L through that turn, w
+// would gain energy on the body's weakest axis at every step (a thin box in
+// a heap would spin up to hundreds of rad/s). Its kinetic energy is
+// therefore kept from rising here; a free body's is left exact.
+Vec3 keepAngularMomentum(const Body& body, const Mat33& before, const Vec3& omega, bool held) {
     const Vec3& inverse = body.invInertia;
     if (!(inverse.x > 0.0f && inverse.y > 0.0f && inverse.z > 0.0f)) return omega;
     Vec3 momentum = before * mul(body.inertia, mulT(before, omega));
-    return body.rotation * mul(inverse, mulT(body.rotation, momentum));
+    Vec3 turned = body.rotation * mul(inverse, mulT(body.rotation, momentum));
+    if (!held) return turned;
+    // 2E = w . L before and after, L being the same.
+    float energyBefore = dot(omega, momentum), energyAfter = dot(turned, momentum);
+    if (energyAfter > energyBefore && energyAfter > 0.0f) turned *= std::sqrt(energyBefore / energyAfter);
+    return turned;
 }
 }  // namespace
 
@@ -118,12 +128,13 @@ void integrateVelocity(Body& body, float dt) {
                     body.linearDamping, body.angularDamping, body.rotation, dt);
 }
 
-bool moveBody(Body& body, const Vec3& velocity, const Vec3& omega, const Vec3& displacement, const Vec3& rotation) {
+bool moveBody(Body& body, const Vec3& velocity, const Vec3& omega, const Vec3& displacement, const Vec3& rotation,
+              bool held) {
     Vec3 position = body.position;
     Quat orientation = body.orientation;
     Mat33 matrix = body.rotation;
     integratePlacement(body, displacement, rotation);
-    Vec3 turned = keepAngularMomentum(body, matrix, omega);
+    Vec3 turned = keepAngularMomentum(body, matrix, omega, held);
     bool finite = isFinite(velocity) && isFinite(turned) && isFinite(body.position) && isFinite(body.rotation.c0) &&
                   isFinite(body.rotation.c1) && isFinite(body.rotation.c2);
     if (finite) {

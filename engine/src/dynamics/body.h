@@ -127,9 +127,11 @@ Vec3 angularAcceleration(const Body& body);
 void integrateVelocity(Body& body, float dt);
 // Takes a solved motion: new velocities, then the displacement and rotation
 // vector; the angular velocity then follows the turn so that the angular
-// momentum is kept. A motion that leaves anything non-finite is not taken: the body
+// momentum is kept (for a held body, one that rows acted on, without gaining
+// energy). A motion that leaves anything non-finite is not taken: the body
 // stays where it was, at rest, and false is returned.
-bool moveBody(Body& body, const Vec3& velocity, const Vec3& omega, const Vec3& displacement, const Vec3& rotation);
+bool moveBody(Body& body, const Vec3& velocity, const Vec3& omega, const Vec3& displacement, const Vec3& rotation,
+              bool held);
 // Moves the body by a displacement and a rotation vector.
 void integratePlacement(Body& body, const Vec3& displacement, const Vec3& rotation);
 // Applies the velocity change wanted at world point p (solves the point's

@@ -2,30 +2,83 @@
 
 #include <cstring>
 
+#include "dynamics/contact_lanes.h"
 #include "dynamics/sse_lanes.h"
+
+#if defined(KWZ_WIDE_LANES)
+#include <cpuid.h>
+#endif
 
 namespace engine {
 
-using namespace lanes;
-
-static_assert(ContactBatches::kLanes == lanes::kCount, "a batch is one SSE register wide");
-
 namespace {
+
 constexpr int kColours = BodyColours::kColours;
+
+// Four lanes, SSE2, on the pieces the joint batches use too.
+struct Sse {
+    using V = __m128;
+    using Vec3 = lanes::Vec4x3;
+    using Body = lanes::BodyLanes;
+    static constexpr int kWidth = lanes::kCount;
+    static V load(const float* p) { return _mm_loadu_ps(p); }
+    static void store(float* p, V v) { _mm_storeu_ps(p, v); }
+    static V set1(float f) { return _mm_set1_ps(f); }
+    static V zero() { return _mm_setzero_ps(); }
+    static V allOnes() { return _mm_castsi128_ps(_mm_set1_epi32(-1)); }
+    static V add(V a, V b) { return _mm_add_ps(a, b); }
+    static V sub(V a, V b) { return _mm_sub_ps(a, b); }
+    static V mul(V a, V b) { return _mm_mul_ps(a, b); }
+    static V min(V a, V b) { return _mm_min_ps(a, b); }
+    static V max(V a, V b) { return _mm_max_ps(a, b); }
+    static V greater(V a, V b) { return _mm_cmpgt_ps(a, b); }
+    static V less(V a, V b) { return _mm_cmplt_ps(a, b); }
+    static V bitAnd(V a, V b) { return _mm_and_ps(a, b); }
+    static V select(V mask, V a, V b) { return lanes::select(mask, a, b); }
+    static Body gather(const SolverBody* bodies, const int* index) { return lanes::gather(bodies, index); }
+    static void scatter(SolverBody* bodies, const int* index, const Body& b) { lanes::scatter(bodies, index, b); }
+};
+
+#if defined(KWZ_WIDE_LANES)
+// AVX, and a system that saves the upper halves of its registers
+// (XCR0 bits 1 and 2).
+bool processorHasAvx() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    const unsigned osxsave = 1u << 27, avx = 1u << 28;
+    if ((ecx & (osxsave | avx)) != (osxsave | avx)) return false;
+    unsigned low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (low & 6u) == 6u;
+}
+#endif
+
 }  // namespace
 
+int ContactBatches::widestLanes() {
+#if defined(KWZ_WIDE_LANES)
+    static const int widest = processorHasAvx() ? 8 : 4;
+    return widest;
+#else
+    return 4;
+#endif
+}
+
 ContactBatches::ContactBatches(Allocator* allocator)
-    : groups_(allocator),
+    : lanes_(sizeof(void*) == 8 ? widestLanes() : 4),
+      groups_(allocator),
       colourOf_(allocator),
       colours_(allocator),
       order_(allocator),
       batches_(allocator),
-      rows_(allocator) {}
+      slotData_(allocator) {}
+
+void ContactBatches::setLanes(int lanes) { lanes_ = lanes == 8 && widestLanes() == 8 ? 8 : 4; }
 
 void ContactBatches::clear() {
     groups_.clear();
     batches_.clear();
-    rows_.clear();
+    slotData_.clear();
 }
 
 void ContactBatches::addGroup(int first, int normals, int frictions) { groups_.push_back({first, normals, frictions}); }
@@ -52,11 +105,15 @@ bool ContactBatches::fitsBatch(const SolverRow* rows, const Group& g) const {
     return true;
 }
 
-void ContactBatches::pack(const SolverRow* rows, const SolverBody* bodies, const int* lanes, int count) {
+void ContactBatches::addBatch(const SolverRow* rows, const SolverBody* bodies, const int* lanes, int count) {
     Batch batch;
     std::memset(&batch, 0, sizeof batch);
-    batch.firstRow = rows_.size();
-    for (int l = 0; l < kLanes; ++l) {
+    const int batchCount = batches_.size();
+    if (batchCount > 0) {
+        const Batch& last = batches_[batchCount - 1];
+        batch.firstSlot = last.firstSlot + last.normalSlots + last.frictionSlots;
+    }
+    for (int l = 0; l < kMaxLanes; ++l) {
         batch.group[l] = l < count ? lanes[l] : -1;
         if (l >= count) continue;
         const Group& g = groups_[lanes[l]];
@@ -70,30 +127,32 @@ void ContactBatches::pack(const SolverRow* rows, const SolverBody* bodies, const
         if (g.normals > batch.normalSlots) batch.normalSlots = g.normals;
         if (g.frictions > batch.frictionSlots) batch.frictionSlots = g.frictions;
     }
-    const int slots = batch.normalSlots + batch.frictionSlots;
-    rows_.resize(batch.firstRow + slots);
-    if (rows_.size() != batch.firstRow + slots) return;
-    LaneRow* out = rows_.data() + batch.firstRow;
-    std::memset(out, 0, sizeof(LaneRow) * static_cast<size_t>(slots));
-    for (int l = 0; l < count; ++l) {
-        const Group& g = groups_[lanes[l]];
-        for (int k = 0; k < g.normals + g.frictions; ++k) {
-            const SolverRow& r = rows[g.first + k];
-            LaneRow& slot = out[k < g.normals ? k : batch.normalSlots + (k - g.normals)];
-            for (int d = 0; d < 3; ++d) {
-                slot.linear[d][l] = r.linear[d];
-                slot.angularA[d][l] = r.angularA[d];
-                slot.angularB[d][l] = r.angularB[d];
-                slot.angularMassA[d][l] = r.angularMassA[d];
-                slot.angularMassB[d][l] = r.angularMassB[d];
+    batches_.push_back(batch);
+}
+
+void ContactBatches::fillSlots(const SolverRow* rows) {
+    for (const Batch& batch : batches_) {
+        float* out = slot(batch.firstSlot);
+        std::memset(out, 0, sizeof(float) * kRowFields * lanes_ * (batch.normalSlots + batch.frictionSlots));
+        for (int l = 0; l < lanes_ && batch.group[l] >= 0; ++l) {
+            const Group& g = groups_[batch.group[l]];
+            for (int k = 0; k < g.normals + g.frictions; ++k) {
+                const SolverRow& r = rows[g.first + k];
+                float* s = slot(batch.firstSlot + (k < g.normals ? k : batch.normalSlots + (k - g.normals))) + l;
+                for (int d = 0; d < 3; ++d) {
+                    s[(kLinear + d) * lanes_] = r.linear[d];
+                    s[(kAngularA + d) * lanes_] = r.angularA[d];
+                    s[(kAngularB + d) * lanes_] = r.angularB[d];
+                    s[(kAngularMassA + d) * lanes_] = r.angularMassA[d];
+                    s[(kAngularMassB + d) * lanes_] = r.angularMassB[d];
+                }
+                s[kEffectiveMass * lanes_] = r.effectiveMass;
+                s[kImpulse * lanes_] = r.impulse;
+                s[kMaxImpulse * lanes_] = r.maxImpulse;
+                s[kParameter * lanes_] = k < g.normals ? r.positionError : r.frictionCoefficient;
             }
-            slot.effectiveMass[l] = r.effectiveMass;
-            slot.impulse[l] = r.impulse;
-            slot.maxImpulse[l] = r.maxImpulse;
-            slot.parameter[l] = k < g.normals ? r.positionError : r.frictionCoefficient;
         }
     }
-    batches_.push_back(batch);
 }
 
 void ContactBatches::unmark(SolverRow* rows) {
@@ -101,12 +160,12 @@ void ContactBatches::unmark(SolverRow* rows) {
         for (int k = 0; k < g.normals + g.frictions; ++k) rows[g.first + k].batched = false;
     }
     batches_.clear();
-    rows_.clear();
+    slotData_.clear();
 }
 
 void ContactBatches::build(SolverRow* rows, const SolverBody* bodies) {
     batches_.clear();
-    rows_.clear();
+    slotData_.clear();
     const int n = groups_.size();
     if (n == 0) return;
     int bodyCount = 0;
@@ -126,16 +185,30 @@ void ContactBatches::build(SolverRow* rows, const SolverBody* bodies) {
     int start[kColours + 1];
     sortByBucket(colourOf_.data(), n, kColours, start, order_.data());
     for (int c = 0; c < kColours; ++c) {
-        for (int i = start[c]; i < start[c + 1]; i += kLanes) {
-            int count = start[c + 1] - i < kLanes ? start[c + 1] - i : kLanes;
+        for (int i = start[c]; i < start[c + 1]; i += lanes_) {
+            int count = start[c + 1] - i < lanes_ ? start[c + 1] - i : lanes_;
             const int before = batches_.size();
-            pack(rows, bodies, order_.data() + i, count);
+            addBatch(rows, bodies, order_.data() + i, count);
             if (batches_.size() != before + 1) {
                 unmark(rows);
                 return;
             }
         }
     }
+    if (batches_.size() == 0) return;
+    // One register's worth of floats spare, to start the slots on a
+    // register boundary.
+    const Batch& last = batches_[batches_.size() - 1];
+    const int floats = (last.firstSlot + last.normalSlots + last.frictionSlots) * kRowFields * lanes_;
+    slotData_.resize(floats + kMaxLanes);
+    if (slotData_.size() != floats + kMaxLanes) {
+        unmark(rows);
+        return;
+    }
+    const uintptr_t registerBytes = sizeof(float) * static_cast<uintptr_t>(lanes_);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(slotData_.data());
+    slotBase_ = reinterpret_cast<float*>((address + registerBytes - 1) & ~(registerBytes - 1));
+    fillSlots(rows);
     for (int i = 0; i < n; ++i) {
         if (colourOf_[i] < 0) continue;
         const Group& g = groups_[i];
@@ -144,93 +217,33 @@ void ContactBatches::build(SolverRow* rows, const SolverBody* bodies) {
 }
 
 KWZ_ALIGN_STACK void ContactBatches::warmStart(SolverBody* bodies) const {
-    for (const Batch& batch : batches_) {
-        BodyLanes a = gather(bodies, batch.bodyA);
-        BodyLanes b = gather(bodies, batch.bodyB);
-        const __m128 invMassA = _mm_loadu_ps(batch.invMassA);
-        const __m128 invMassB = _mm_loadu_ps(batch.invMassB);
-        const LaneRow* slots = rows_.data() + batch.firstRow;
-        for (int k = 0; k < batch.normalSlots + batch.frictionSlots; ++k) {
-            const LaneRow& s = slots[k];
-            RowLanes r = loadRow(s);
-            applyWarmImpulse(a, b, r, _mm_loadu_ps(s.impulse), invMassA, invMassB);
-        }
-        scatter(bodies, batch.bodyA, a);
-        scatter(bodies, batch.bodyB, b);
+#if defined(KWZ_WIDE_LANES)
+    if (lanes_ == 8) {
+        contact_lanes::warmStartEightLanes(pass(bodies));
+        return;
     }
+#endif
+    contact_lanes::warmStartBatches<Sse>(pass(bodies));
 }
 
 KWZ_ALIGN_STACK void ContactBatches::solve(SolverBody* bodies, float invH, float maxPushSpeed, bool useBias) {
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 unbounded = _mm_set1_ps(kUnbounded);
-    const __m128 stepRate = _mm_set1_ps(invH);
-    const __m128 maxPush = _mm_set1_ps(maxPushSpeed);
-    const __m128 minPush = _mm_set1_ps(-maxPushSpeed);
-    const __m128 biasOn = useBias ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : zero;
-    for (const Batch& batch : batches_) {
-        BodyLanes a = gather(bodies, batch.bodyA);
-        BodyLanes b = gather(bodies, batch.bodyB);
-        const __m128 invMassA = _mm_loadu_ps(batch.invMassA);
-        const __m128 invMassB = _mm_loadu_ps(batch.invMassB);
-        const __m128 slop = _mm_loadu_ps(batch.allowedError);
-        const __m128 minusSlop = _mm_sub_ps(zero, slop);
-        const __m128 rate = _mm_loadu_ps(batch.biasRate);
-        const Vec4x3 apart = sub(b.deltaPosition, a.deltaPosition);
-        LaneRow* slots = rows_.data() + batch.firstRow;
-        __m128 normalSum = zero;
-        for (int k = 0; k < batch.normalSlots; ++k) {
-            LaneRow& s = slots[k];
-            RowLanes r = loadRow(s);
-            // The error now, from the error at the start and the travel since.
-            __m128 c = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_loadu_ps(s.parameter), dot(r.linear, apart)),
-                                             dot(r.angularA, a.deltaRotation)),
-                                  dot(r.angularB, b.deltaRotation));
-            // Within the slop no correction; apart only the approach that
-            // closes the gap in the sub-step.
-            __m128 error = select(_mm_cmpgt_ps(c, slop), _mm_sub_ps(c, slop),
-                                  select(_mm_cmplt_ps(c, minusSlop), _mm_add_ps(c, slop), zero));
-            __m128 push = _mm_min_ps(_mm_max_ps(_mm_mul_ps(rate, error), minPush), maxPush);
-            __m128 bias = select(_mm_cmpgt_ps(c, zero), _mm_mul_ps(c, stepRate), _mm_and_ps(biasOn, push));
-            __m128 jv = _mm_add_ps(_mm_add_ps(dot(r.linear, sub(b.velocity, a.velocity)), dot(r.angularA, a.omega)),
-                                   dot(r.angularB, b.omega));
-            __m128 impulse = _mm_loadu_ps(s.impulse);
-            __m128 delta = _mm_mul_ps(_mm_sub_ps(zero, _mm_loadu_ps(s.effectiveMass)), _mm_add_ps(jv, bias));
-            __m128 total = _mm_min_ps(_mm_max_ps(_mm_add_ps(impulse, delta), zero), unbounded);
-            delta = _mm_sub_ps(total, impulse);
-            _mm_storeu_ps(s.impulse, total);
-            _mm_storeu_ps(s.maxImpulse, _mm_max_ps(_mm_loadu_ps(s.maxImpulse), total));
-            normalSum = _mm_add_ps(normalSum, total);
-            applyImpulse(a, b, r, delta, invMassA, invMassB);
-        }
-        for (int k = batch.normalSlots; k < batch.normalSlots + batch.frictionSlots; ++k) {
-            LaneRow& s = slots[k];
-            RowLanes r = loadRow(s);
-            __m128 high = _mm_mul_ps(_mm_loadu_ps(s.parameter), normalSum);
-            __m128 low = _mm_sub_ps(zero, high);
-            __m128 jv = _mm_add_ps(_mm_add_ps(dot(r.linear, sub(b.velocity, a.velocity)), dot(r.angularA, a.omega)),
-                                   dot(r.angularB, b.omega));
-            __m128 impulse = _mm_loadu_ps(s.impulse);
-            __m128 delta = _mm_mul_ps(_mm_sub_ps(zero, _mm_loadu_ps(s.effectiveMass)), jv);
-            __m128 total = _mm_min_ps(_mm_max_ps(_mm_add_ps(impulse, delta), low), high);
-            delta = _mm_sub_ps(total, impulse);
-            _mm_storeu_ps(s.impulse, total);
-            applyImpulse(a, b, r, delta, invMassA, invMassB);
-        }
-        scatter(bodies, batch.bodyA, a);
-        scatter(bodies, batch.bodyB, b);
+#if defined(KWZ_WIDE_LANES)
+    if (lanes_ == 8) {
+        contact_lanes::solveEightLanes(pass(bodies), invH, maxPushSpeed, useBias);
+        return;
     }
+#endif
+    contact_lanes::solveBatches<Sse>(pass(bodies), invH, maxPushSpeed, useBias);
 }
 
 void ContactBatches::store(SolverRow* rows) const {
     for (const Batch& batch : batches_) {
-        const LaneRow* slots = rows_.data() + batch.firstRow;
-        for (int l = 0; l < kLanes; ++l) {
-            if (batch.group[l] < 0) continue;
+        for (int l = 0; l < lanes_ && batch.group[l] >= 0; ++l) {
             const Group& g = groups_[batch.group[l]];
             for (int k = 0; k < g.normals + g.frictions; ++k) {
-                const LaneRow& s = slots[k < g.normals ? k : batch.normalSlots + (k - g.normals)];
-                rows[g.first + k].impulse = s.impulse[l];
-                rows[g.first + k].maxImpulse = s.maxImpulse[l];
+                const float* s = slot(batch.firstSlot + (k < g.normals ? k : batch.normalSlots + (k - g.normals))) + l;
+                rows[g.first + k].impulse = s[kImpulse * lanes_];
+                rows[g.first + k].maxImpulse = s[kMaxImpulse * lanes_];
             }
         }
     }

@@ -1,15 +1,22 @@
-// Contact rows solved four contacts at a time with SSE. The contacts of a
-// step are coloured so that no two of one colour share a body that moves
-// (graph colouring, as Box2D v3 does it), and each colour is packed into
-// batches of four: one lane per contact, each vector of a row one register
-// across the four lanes. A batch loads its eight bodies once per pass, runs
+// Contact rows solved four or eight contacts at a time with SIMD. The
+// contacts of a step are coloured so that no two of one colour share a body
+// that moves (graph colouring, as Box2D v3 does it), and each colour is
+// packed into batches: one lane per contact, each vector of a row one
+// register across the lanes. A batch loads its bodies once per pass, runs
 // the contacts' normal rows and then their friction rows in every lane at
 // once, and stores the bodies back. The rows keep the meaning they have in
 // the scalar pass (solver.h); only the order in which contacts are visited
-// changes, colour by colour. Contacts that fit no colour, and rows of any
-// other form, stay in the scalar pass.
+// changes, colour by colour, and the arithmetic is the scalar pass's
+// operation for operation, so the lane width changes no result. Contacts
+// that fit no colour, and rows of any other form, stay in the scalar pass.
+//
+// Four lanes use SSE2, which every build has. Eight lanes use AVX: that
+// code is built where the build allows it (not in the 32-bit Windows
+// build, which stays SSE2) and runs only on a processor that has AVX;
+// batches are eight wide by default only in 64-bit builds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/memory.h"
@@ -26,9 +33,16 @@ public:
     // (two tangents and a twist) of one contact.
     static constexpr int kMaxNormals = 5;
     static constexpr int kMaxFrictions = 3;
-    static constexpr int kLanes = 4;
+    static constexpr int kMaxLanes = 8;
+
+    // The widest batches this build and processor run: 8 or 4.
+    static int widestLanes();
 
     explicit ContactBatches(Allocator* allocator);
+
+    // 4, or 8 where widestLanes() allows; taken at the next build.
+    void setLanes(int lanes);
+    int lanes() const { return lanes_; }
 
     void clear();
     // Rows [first, first + normals) are a contact's normal rows and the
@@ -43,19 +57,42 @@ public:
     // Copies the impulses (and the largest of the step) back to the rows.
     void store(SolverRow* rows) const;
 
-    // One row slot of a batch: each float[4] holds the four lanes.
-    struct LaneRow {
-        float linear[3][kLanes];
-        float angularA[3][kLanes];
-        float angularB[3][kLanes];
-        float angularMassA[3][kLanes];
-        float angularMassB[3][kLanes];
-        float effectiveMass[kLanes];
-        float impulse[kLanes];
-        float maxImpulse[kLanes];
+    // One row slot of a batch is kRowFields registers of `lanes` floats
+    // each, in this order; a vector takes three registers.
+    enum RowField {
+        kLinear = 0,
+        kAngularA = 3,
+        kAngularB = 6,
+        kAngularMassA = 9,
+        kAngularMassB = 12,
+        kEffectiveMass = 15,
+        kImpulse = 16,
+        kMaxImpulse = 17,
         // Normal rows: the position error at the start of the step;
         // friction rows: the friction coefficient.
-        float parameter[kLanes];
+        kParameter = 18,
+        kRowFields = 19
+    };
+
+    struct Batch {
+        int bodyA[kMaxLanes];
+        int bodyB[kMaxLanes];
+        int group[kMaxLanes];  // -1: an empty lane
+        float invMassA[kMaxLanes];
+        float invMassB[kMaxLanes];
+        float allowedError[kMaxLanes];
+        float biasRate[kMaxLanes];
+        int firstSlot;
+        int normalSlots;
+        int frictionSlots;
+    };
+
+    // What the lane kernels (contact_lanes.h) work on.
+    struct Pass {
+        const Batch* batches;
+        int batchCount;
+        float* slots;  // batches[i]'s slots start at slots + firstSlot * kRowFields * lanes
+        SolverBody* bodies;
     };
 
 private:
@@ -64,29 +101,22 @@ private:
         int normals;
         int frictions;
     };
-    struct Batch {
-        int bodyA[kLanes];
-        int bodyB[kLanes];
-        int group[kLanes];  // -1: an empty lane
-        float invMassA[kLanes];
-        float invMassB[kLanes];
-        float allowedError[kLanes];
-        float biasRate[kLanes];
-        int firstRow;  // in rows_
-        int normalSlots;
-        int frictionSlots;
-    };
 
     bool fitsBatch(const SolverRow* rows, const Group& g) const;
-    void pack(const SolverRow* rows, const SolverBody* bodies, const int* lanes, int count);
+    void addBatch(const SolverRow* rows, const SolverBody* bodies, const int* lanes, int count);
+    void fillSlots(const SolverRow* rows);
+    float* slot(int index) const { return slotBase_ + static_cast<ptrdiff_t>(index) * kRowFields * lanes_; }
     void unmark(SolverRow* rows);
+    Pass pass(SolverBody* bodies) const { return {batches_.data(), batches_.size(), slotBase_, bodies}; }
 
+    int lanes_;
     Array<Group> groups_;
-    Array<int> colourOf_;      // per group: its colour, -1 for the scalar pass
+    Array<int> colourOf_;  // per group: its colour, -1 for the scalar pass
     BodyColours colours_;
-    Array<int> order_;         // group indices by colour
+    Array<int> order_;  // group indices by colour
     Array<Batch> batches_;
-    Array<LaneRow> rows_;
+    Array<float> slotData_;
+    float* slotBase_ = nullptr;  // slotData_ aligned to a register
 };
 
 }  // namespace engine

@@ -13,15 +13,22 @@ static_assert(JointBatches::kLanes == lanes::kCount, "a batch is one SSE registe
 namespace {
 
 constexpr int kColours = BodyColours::kColours;
-// Joints of one colour are packed by shape (their numbers of blocks and
-// single rows), so that the lanes of a batch have the same rows to solve.
+// Joints of one colour are sorted by shape (their numbers of blocks and
+// single rows), so that the lanes of a batch have much the same rows to
+// solve.
 constexpr int kShapes = (JointBatches::kMaxBlocks + 1) * (JointBatches::kMaxSingles + 1);
 constexpr int kBuckets = kColours * kShapes;
 
 inline __m128 loadMask(const int* mask) { return _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask))); }
 
-// Moves the lanes' bodies along a block's three rows by amounts[k] each:
-// the scalar pass's pushBodies on the velocities.
+inline Vec4x3 add(const Vec4x3& a, const Vec4x3& b) {
+    return {_mm_add_ps(a.x, b.x), _mm_add_ps(a.y, b.y), _mm_add_ps(a.z, b.z)};
+}
+
+// Moves the lanes' bodies along a block's three rows by amounts[k] each,
+// as the scalar pass's pushBodies: impulses on the velocities, or
+// displacements on the placements (linear, angular members).
+template <Vec4x3 BodyLanes::*linear, Vec4x3 BodyLanes::*angular>
 inline void pushBlock(BodyLanes& a, BodyLanes& b, const JointBatches::BlockLanes& s, const __m128* amounts,
                       __m128 invMassA, __m128 invMassB) {
     Vec4x3 push{}, turnA{}, turnB{};
@@ -30,10 +37,22 @@ inline void pushBlock(BodyLanes& a, BodyLanes& b, const JointBatches::BlockLanes
         addScaled(turnA, load3(s.angularMassA[k]), amounts[k]);
         addScaled(turnB, load3(s.angularMassB[k]), amounts[k]);
     }
-    addScaled(a.velocity, push, _mm_sub_ps(_mm_setzero_ps(), invMassA));
-    a.omega = {_mm_add_ps(a.omega.x, turnA.x), _mm_add_ps(a.omega.y, turnA.y), _mm_add_ps(a.omega.z, turnA.z)};
-    addScaled(b.velocity, push, invMassB);
-    b.omega = {_mm_add_ps(b.omega.x, turnB.x), _mm_add_ps(b.omega.y, turnB.y), _mm_add_ps(b.omega.z, turnB.z)};
+    addScaled(a.*linear, push, _mm_sub_ps(_mm_setzero_ps(), invMassA));
+    a.*angular = add(a.*angular, turnA);
+    addScaled(b.*linear, push, invMassB);
+    b.*angular = add(b.*angular, turnB);
+}
+
+// amounts = M^-1 rhs * -1 for a block's inverse mass M, as the scalar
+// Mat33 product: column by column.
+inline void negatedInverseProduct(const JointBatches::BlockLanes& s, const __m128* rhs, __m128* amounts) {
+    const __m128 minusOne = _mm_set1_ps(-1.0f);
+    for (int i = 0; i < 3; ++i) {
+        __m128 product = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(s.inverseMass[0][i]), rhs[0]),
+                                               _mm_mul_ps(_mm_loadu_ps(s.inverseMass[1][i]), rhs[1])),
+                                    _mm_mul_ps(_mm_loadu_ps(s.inverseMass[2][i]), rhs[2]));
+        amounts[i] = _mm_mul_ps(product, minusOne);
+    }
 }
 
 // A projected block: no bias, impulse M^-1 (-J v), unbounded.
@@ -44,16 +63,26 @@ inline void solveBlock(BodyLanes& a, BodyLanes& b, JointBatches::BlockLanes& s, 
         rhs[k] = _mm_add_ps(_mm_add_ps(dot(load3(s.linear[k]), relative), dot(load3(s.angularA[k]), a.omega)),
                             dot(load3(s.angularB[k]), b.omega));
     }
-    const __m128 minusOne = _mm_set1_ps(-1.0f);
     __m128 delta[3];
-    for (int i = 0; i < 3; ++i) {
-        __m128 product = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(s.inverseMass[0][i]), rhs[0]),
-                                               _mm_mul_ps(_mm_loadu_ps(s.inverseMass[1][i]), rhs[1])),
-                                    _mm_mul_ps(_mm_loadu_ps(s.inverseMass[2][i]), rhs[2]));
-        delta[i] = _mm_mul_ps(product, minusOne);
-        _mm_storeu_ps(s.impulse[i], _mm_add_ps(_mm_loadu_ps(s.impulse[i]), delta[i]));
+    negatedInverseProduct(s, rhs, delta);
+    for (int i = 0; i < 3; ++i) _mm_storeu_ps(s.impulse[i], _mm_add_ps(_mm_loadu_ps(s.impulse[i]), delta[i]));
+    pushBlock<&BodyLanes::velocity, &BodyLanes::omega>(a, b, s, delta, invMassA, invMassB);
+}
+
+// Moves the bodies so that a projected block's linearized position errors
+// vanish.
+inline void projectBlock(BodyLanes& a, BodyLanes& b, const JointBatches::BlockLanes& s, __m128 invMassA,
+                         __m128 invMassB) {
+    const Vec4x3 apart = sub(b.deltaPosition, a.deltaPosition);
+    __m128 error[3];
+    for (int k = 0; k < 3; ++k) {
+        error[k] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_loadu_ps(s.positionError[k]), dot(load3(s.linear[k]), apart)),
+                                         dot(load3(s.angularA[k]), a.deltaRotation)),
+                              dot(load3(s.angularB[k]), b.deltaRotation));
     }
-    pushBlock(a, b, s, delta, invMassA, invMassB);
+    __m128 amount[3];
+    negatedInverseProduct(s, error, amount);
+    pushBlock<&BodyLanes::deltaPosition, &BodyLanes::deltaRotation>(a, b, s, amount, invMassA, invMassB);
 }
 
 // The pass's settings, one register each.
@@ -61,12 +90,38 @@ struct PassSettings {
     __m128 stepRate, maxPush, minPush, biasOn;
 };
 
+// Clamps the row's total impulse to its bounds, as the scalar clamp
+// (value < low ? low : (value > high ? high : value)), and applies the
+// change.
+inline void clampAndApply(BodyLanes& a, BodyLanes& b, JointBatches::SingleLanes& s, const RowLanes& r,
+                          __m128 impulse, __m128 delta, __m128 invMassA, __m128 invMassB) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 value = _mm_add_ps(impulse, delta);
+    const __m128 low = _mm_loadu_ps(s.lower), high = _mm_loadu_ps(s.upper);
+    const __m128 total = select(_mm_cmplt_ps(value, low), low, select(_mm_cmpgt_ps(value, high), high, value));
+    delta = _mm_sub_ps(total, impulse);
+    const __m128 maxImpulse = _mm_loadu_ps(s.maxImpulse);
+    const __m128 raised = _mm_and_ps(_mm_cmpneq_ps(delta, zero), _mm_cmpgt_ps(total, maxImpulse));
+    _mm_storeu_ps(s.maxImpulse, select(raised, total, maxImpulse));
+    _mm_storeu_ps(s.impulse, total);
+    applyImpulse(a, b, r, delta, invMassA, invMassB);
+}
+
 // A single row with its bias and softness at the present displacement, as
 // the scalar pass's rowBias and solveRowSpan work it out.
 inline void solveSingle(BodyLanes& a, BodyLanes& b, JointBatches::SingleLanes& s, const PassSettings& pass,
                         __m128 invMassA, __m128 invMassB) {
     const __m128 zero = _mm_setzero_ps();
     const RowLanes r = loadRow(s);
+    const __m128 impulse = _mm_loadu_ps(s.impulse);
+    const __m128 jv = rowVelocity(r, a, b);
+    if (!s.biased) {
+        // No bias and no softness in any lane: delta = -m (J v - target).
+        const __m128 delta = _mm_mul_ps(_mm_sub_ps(zero, _mm_loadu_ps(s.effectiveMass)),
+                                        _mm_sub_ps(jv, _mm_loadu_ps(s.velocityTarget)));
+        clampAndApply(a, b, s, r, impulse, delta, invMassA, invMassB);
+        return;
+    }
     const __m128 slop = _mm_loadu_ps(s.allowedError);
     const __m128 c = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_loadu_ps(s.positionError),
                                                       dot(r.linear, sub(b.deltaPosition, a.deltaPosition))),
@@ -86,22 +141,11 @@ inline void solveSingle(BodyLanes& a, BodyLanes& b, JointBatches::SingleLanes& s
     const __m128 massScale = select(soft, _mm_loadu_ps(s.massScale), _mm_set1_ps(1.0f));
     const __m128 impulseScale = _mm_and_ps(soft, _mm_loadu_ps(s.impulseScale));
 
-    const __m128 jv = rowVelocity(r, a, b);
-    const __m128 impulse = _mm_loadu_ps(s.impulse);
-    __m128 delta = _mm_sub_ps(
+    const __m128 delta = _mm_sub_ps(
         _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(zero, _mm_loadu_ps(s.effectiveMass)), massScale),
                    _mm_sub_ps(_mm_add_ps(jv, bias), _mm_loadu_ps(s.velocityTarget))),
         _mm_mul_ps(impulseScale, impulse));
-    // value < low ? low : (value > high ? high : value), as the scalar clamp.
-    const __m128 value = _mm_add_ps(impulse, delta);
-    const __m128 low = _mm_loadu_ps(s.lower), high = _mm_loadu_ps(s.upper);
-    const __m128 total = select(_mm_cmplt_ps(value, low), low, select(_mm_cmpgt_ps(value, high), high, value));
-    delta = _mm_sub_ps(total, impulse);
-    const __m128 maxImpulse = _mm_loadu_ps(s.maxImpulse);
-    const __m128 raised = _mm_and_ps(_mm_cmpneq_ps(delta, zero), _mm_cmpgt_ps(total, maxImpulse));
-    _mm_storeu_ps(s.maxImpulse, select(raised, total, maxImpulse));
-    _mm_storeu_ps(s.impulse, total);
-    applyImpulse(a, b, r, delta, invMassA, invMassB);
+    clampAndApply(a, b, s, r, impulse, delta, invMassA, invMassB);
 }
 
 }  // namespace
@@ -170,6 +214,7 @@ void JointBatches::packRows(const SolverRow* rows, const RowBlock* blocks, const
                     s.angularMassA[j][d][l] = r.angularMassA[d];
                     s.angularMassB[j][d][l] = r.angularMassB[d];
                 }
+                s.positionError[j][l] = r.positionError;
             }
             for (int column = 0; column < 3; ++column) {
                 for (int d = 0; d < 3; ++d) s.inverseMass[column][d][l] = block.inverseMass.column(column)[d];
@@ -243,6 +288,7 @@ void JointBatches::pack(const SolverRow* rows, const RowBlock* blocks, const Sol
             s.impulseScale[l] = r.softness.impulseScale;
             s.hasPositionError[l] = r.hasPositionError ? -1 : 0;
             s.speculative[l] = r.speculative ? -1 : 0;
+            if (r.hasPositionError) s.biased = 1;
         }
     }
     batches_.push_back(batch);
@@ -274,14 +320,17 @@ void JointBatches::build(SolverRow* rows, const RowBlock* blocks, const SolverBo
         int rowsInBlocks = 0;
         for (int k = 0; k < g.blocks; ++k) rowsInBlocks += blocks[rows[g.first + rowsInBlocks].block].size;
         g.singles = g.count - rowsInBlocks;
-        const int colour = colours_.take(rows[g.first].bodyA, rows[g.first].bodyB);
+        const int colour = colours_.takeInOrder(rows[g.first].bodyA, rows[g.first].bodyB);
         if (colour >= 0) bucketOf_[i] = colour * kShapes + g.blocks * (kMaxSingles + 1) + g.singles;
     }
     int start[kBuckets + 1];
     sortByBucket(bucketOf_.data(), n, kBuckets, start, order_.data());
-    for (int b = 0; b < kBuckets; ++b) {
-        for (int i = start[b]; i < start[b + 1]; i += kLanes) {
-            const int count = start[b + 1] - i < kLanes ? start[b + 1] - i : kLanes;
+    // A batch may take joints of neighbouring shapes, so that a colour's
+    // batches are full; its slots are those of its largest joint.
+    for (int c = 0; c < kColours; ++c) {
+        const int end = start[(c + 1) * kShapes];
+        for (int i = start[c * kShapes]; i < end; i += kLanes) {
+            const int count = end - i < kLanes ? end - i : kLanes;
             const int before = batches_.size();
             pack(rows, blocks, bodies, order_.data() + i, count);
             if (batches_.size() != before + 1) {
@@ -311,7 +360,7 @@ KWZ_ALIGN_STACK void JointBatches::warmStart(SolverBody* bodies) const {
             const BlockLanes& s = blocks_[batch.firstBlock + k];
             const __m128 impulses[3] = {_mm_loadu_ps(s.impulse[0]), _mm_loadu_ps(s.impulse[1]),
                                         _mm_loadu_ps(s.impulse[2])};
-            pushBlock(a, b, s, impulses, invMassA, invMassB);
+            pushBlock<&BodyLanes::velocity, &BodyLanes::omega>(a, b, s, impulses, invMassA, invMassB);
         }
         for (int k = 0; k < batch.singleSlots; ++k) {
             const SingleLanes& s = singles_[batch.firstSingle + k];
@@ -326,11 +375,7 @@ KWZ_ALIGN_STACK void JointBatches::solve(SolverBody* bodies, float invH, float m
                                          bool skipBlocks) {
     const PassSettings pass{_mm_set1_ps(invH), _mm_set1_ps(maxPushSpeed), _mm_set1_ps(-maxPushSpeed),
                             useBias ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_setzero_ps()};
-    // Colours go last to first. Either order solves the same rows; in the
-    // rag-doll scenes this one let a figure come to rest and sleep where
-    // first to last left one creeping on a stair.
-    for (int i = batches_.size() - 1; i >= 0; --i) {
-        const Batch& batch = batches_[i];
+    for (const Batch& batch : batches_) {
         if (skipBlocks && batch.singleSlots == 0) continue;
         BodyLanes a = gather(bodies, batch.bodyA);
         BodyLanes b = gather(bodies, batch.bodyB);
@@ -344,6 +389,19 @@ KWZ_ALIGN_STACK void JointBatches::solve(SolverBody* bodies, float invH, float m
         }
         scatter(bodies, batch.bodyA, a);
         scatter(bodies, batch.bodyB, b);
+    }
+}
+
+KWZ_ALIGN_STACK void JointBatches::project(SolverBody* bodies) const {
+    for (const Batch& batch : batches_) {
+        if (batch.blockSlots == 0) continue;
+        BodyLanes a = gather(bodies, batch.bodyA);
+        BodyLanes b = gather(bodies, batch.bodyB);
+        const __m128 invMassA = _mm_loadu_ps(batch.invMassA);
+        const __m128 invMassB = _mm_loadu_ps(batch.invMassB);
+        for (int k = 0; k < batch.blockSlots; ++k) projectBlock(a, b, blocks_[batch.firstBlock + k], invMassA, invMassB);
+        scatter(bodies, batch.bodyA, a, true);
+        scatter(bodies, batch.bodyB, b, true);
     }
 }
 

@@ -6,13 +6,16 @@
 // eight bodies once per pass, solves the joints' blocks (a held point or
 // axis through its 3x3 effective mass) and then their single rows (limits,
 // motors, user rows) in every lane at once, and stores the bodies back.
+// The blocks' position errors are projected away the same way.
 //
-// The rows keep the meaning they have in the scalar pass (solver.h); only
-// the order in which joints are visited changes, colour by colour. Joint
-// rows are rebuilt after every sub-step's positions: refresh() takes their
-// new axes and errors into the lanes. The projection of the positions
-// stays with the scalar pass, which reads the same rows. A joint that does
-// not have the form below stays in the scalar pass.
+// The rows keep the meaning they have in the scalar pass (solver.h), and
+// joints that share a body are solved in the order they were added, as the
+// scalar pass solves them (BodyColours::takeInOrder): where every joint is
+// batched and no chain of them runs deeper than the 16 colours, the result
+// is the scalar pass's bit for bit; a longer chain wraps round to the first
+// colours. Joint rows are rebuilt after every sub-step's positions:
+// refresh() takes their new axes and errors into the lanes. A joint that
+// does not have the form below stays in the scalar pass.
 #pragma once
 
 #include "core/memory.h"
@@ -26,10 +29,10 @@ struct SolverBody;
 class JointBatches {
 public:
     static constexpr int kLanes = 4;
-    // Most blocks (a hinge's point and pin, a slider's) and single rows
-    // (two user rows, or a cone and a twist limit) of a joint.
+    // Most blocks (a hinge's point and pin, a slider's) and single rows (a
+    // ball's cone, its two twist limits and three friction rows) of a joint.
     static constexpr int kMaxBlocks = 2;
-    static constexpr int kMaxSingles = 3;
+    static constexpr int kMaxSingles = 6;
 
     explicit JointBatches(Allocator* allocator);
 
@@ -48,6 +51,9 @@ public:
     // skipBlocks: the relax passes after the first leave the projected
     // blocks alone, as the scalar pass does.
     void solve(SolverBody* bodies, float invH, float maxPushSpeed, bool useBias, bool skipBlocks);
+    // Moves the bodies so that the blocks' position errors vanish (the
+    // scalar pass's projection, Solver::projectPositions).
+    void project(SolverBody* bodies) const;
     // Copies the impulses (and the largest of the step) back to the rows.
     void store(SolverRow* rows) const;
 
@@ -60,6 +66,7 @@ public:
         float angularMassA[3][3][kLanes];
         float angularMassB[3][3][kLanes];
         float inverseMass[3][3][kLanes];  // [column][row][lane]
+        float positionError[3][kLanes];
         float impulse[3][kLanes];
     };
     // One single row of four lanes, with the settings of its bias.
@@ -84,6 +91,8 @@ public:
         // speculative.
         int hasPositionError[kLanes];
         int speculative[kLanes];
+        int biased;  // some lane has a position error
+
     };
 
 private:

@@ -298,6 +298,8 @@ void Solver::findScalarSpans() {
     scalarSpans_.clear();
     const int n = rows_.size();
     int expected = 0;
+    scalarProjectedRows_ = 0;
+    for (const SolverRow& row : rows_) scalarProjectedRows_ += row.projected && !row.batched ? 1 : 0;
     for (int i = 0; i < n;) {
         while (i < n && rows_[i].batched) ++i;
         const int begin = i;
@@ -377,10 +379,12 @@ void Solver::applyDisplacement(const SolverRow& row, float amount) {
 
 void Solver::projectPositions() {
     if (projectedRows_ == 0) return;
+    jointBatches_.project(bodies_.data());
+    if (scalarProjectedRows_ == 0) return;
     const int n = rows_.size();
     for (int i = 0; i < n; ++i) {
         const SolverRow& row = rows_[i];
-        if (!row.projected) continue;
+        if (!row.projected || row.batched) continue;
         if (row.block >= 0) {
             const RowBlock& block = blocks_[row.block];
             const SolverRow* blockRows = rows_.data() + block.first;

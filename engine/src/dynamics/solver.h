@@ -104,8 +104,12 @@ public:
     // Rows [first, first + normals) are a contact's normal rows (unilateral,
     // speculative), the frictions rows after them its friction rows
     // bounded by their summed impulse: the contact may be solved in a
-    // batch of four (contact_batches.h).
+    // batch (contact_batches.h).
     void addContactGroup(int first, int normals, int frictions) { batches_.addGroup(first, normals, frictions); }
+    // The batches' width, 4 or 8 (where ContactBatches::widestLanes allows),
+    // from the next solve; the lane width changes no result.
+    void setContactLanes(int lanes) { batches_.setLanes(lanes); }
+    int contactLanes() const { return batches_.lanes(); }
     // Rows [first, first + count) are one joint's, between one pair of
     // bodies: its blocks first, then its single rows. The joint may be
     // solved in a batch of four (joint_batches.h).
@@ -124,7 +128,8 @@ private:
     void integrateVelocities(float h, bool constrained);
     void integratePositions(float h, bool constrained);
     // The rows the scalar passes visit: spans [begin, end) of rows that are
-    // not batched, taken after the batches are built.
+    // not batched, taken after the batches are built; and how many of them
+    // are projected.
     void findScalarSpans();
     void warmStart();
     void warmStartRows(int first, int end);
@@ -151,6 +156,7 @@ private:
     Array<int> scalarSpans_;
     bool spansComplete_ = false;
     int projectedRows_ = 0;
+    int scalarProjectedRows_ = 0;  // projected rows left to the scalar pass
     RowRefresh refresh_ = nullptr;
     void* refreshContext_ = nullptr;
 };

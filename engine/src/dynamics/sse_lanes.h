@@ -77,18 +77,21 @@ inline BodyLanes gather(const SolverBody* bodies, const int* index) {
 }
 
 // Stores the velocities back: the first eight floats of each body, the
-// displacement's x and y unchanged among them.
-inline void scatter(SolverBody* bodies, const int* index, const BodyLanes& lanes) {
+// displacement's x and y unchanged among them; with placements, all twelve.
+inline void scatter(SolverBody* bodies, const int* index, const BodyLanes& lanes, bool placements = false) {
     __m128 first[4] = {lanes.velocity.x, lanes.velocity.y, lanes.velocity.z, lanes.omega.x};
     __m128 second[4] = {lanes.omega.y, lanes.omega.z, lanes.deltaPosition.x, lanes.deltaPosition.y};
+    __m128 third[4] = {lanes.deltaPosition.z, lanes.deltaRotation.x, lanes.deltaRotation.y, lanes.deltaRotation.z};
     _MM_TRANSPOSE4_PS(first[0], first[1], first[2], first[3]);
     _MM_TRANSPOSE4_PS(second[0], second[1], second[2], second[3]);
+    if (placements) _MM_TRANSPOSE4_PS(third[0], third[1], third[2], third[3]);
     // The lanes' moving bodies differ; the immovable body 0 gets its zeros
     // back from every lane that holds it.
     for (int l = 0; l < kCount; ++l) {
         float* motion = reinterpret_cast<float*>(bodies + index[l]);
         _mm_storeu_ps(motion, first[l]);
         _mm_storeu_ps(motion + 4, second[l]);
+        if (placements) _mm_storeu_ps(motion + 8, third[l]);
     }
 }
 

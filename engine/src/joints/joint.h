@@ -54,6 +54,8 @@ struct Joint {
     // Ball limits, 0 = off: the cone about the pin and the twist about it.
     float coneAngle = 0.0f;
     float twistAngle = 0.0f;
+    // Largest torque (N m) of the friction against turning; 0 = none.
+    float frictionTorque = 0.0f;
 
     void* userData = nullptr;
     JointDestructorCallback destructor = nullptr;
@@ -67,6 +69,11 @@ struct Joint {
     float impulses[kMaxJointRows] = {};
     Vec3 forceOfLastStep;
     int rowCount = 0;
+    // The ball limits those impulses include: a limit that holds from step
+    // to step starts from its last impulse, as a contact does, instead of
+    // letting go at the start of every step.
+    bool lastCone = false;
+    unsigned lastTwist = 0;
     bool destroyed = false;
     // Its user callback is running: queries and stop helpers read the
     // velocities the callback's rows start from.

@@ -6,8 +6,13 @@
 
 namespace engine {
 
-// Three linear rows at the pivot, and the cone and twist limits when set.
-void ballRows(JointRowSet& set, JointRowChoice& choice, bool refresh);
+// Three linear rows at the pivot, the cone and twist limits when set, and
+// the friction rows when the joint has friction.
+void ballRows(JointRowSet& set, JointRowChoice& choice, bool refresh, float dt);
+// The limit rows alone, as the choice recorded them: the rows a ball
+// joint's refresh rebuilds beside its pivot (the friction rows' world axes
+// do not turn).
+void ballLimitRows(JointRowSet& set, const JointRowChoice& choice);
 // The pivot and the pin held (five rows); the user row about the pin.
 void hingeRows(JointRowSet& set, JointRowChoice& choice, bool refresh, float dt);
 // Two linear rows across the pin and the rotation held (five rows); the

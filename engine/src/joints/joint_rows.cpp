@@ -13,6 +13,9 @@ namespace engine {
 namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
+// 1 + cos of the swing below which twist is not measured: within about 2.6
+// degrees of a half turn the shortest swing has no stable axis.
+constexpr float kMinTwistSwingCosine = 1.0e-3f;
 
 Quat conjugate(const Quat& q) { return {-q.x, -q.y, -q.z, q.w}; }
 
@@ -208,13 +211,22 @@ void JointRowSet::coneLimitRow() {
     row.speculative = true;
 }
 
-void JointRowSet::twistLimitRow(int side) {
-    float twist = ballTwistAngle(*this);
-    Vec3 axis = childPin() * static_cast<float>(side);
+void JointRowSet::twistLimitRow(int side, const BallTwist& twist) {
+    const float sign = static_cast<float>(side);
     // Upper: C = max - twist; lower: C = twist + max; both >= 0.
-    SolverRow& row = angularRow(*this, -axis, joint->twistAngle - twist * static_cast<float>(side));
+    SolverRow& row = angularRow(*this, twist.axis * -sign, joint->twistAngle - twist.angle * sign);
     row.lower = 0.0f;
     row.speculative = true;
+}
+
+void JointRowSet::frictionRows(float maxImpulse) {
+    const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const Vec3& axis : axes) {
+        SolverRow& row = angularRow(*this, axis, 0.0f);
+        row.hasPositionError = false;
+        row.lower = -maxImpulse;
+        row.upper = maxImpulse;
+    }
 }
 
 float unwrapAngle(float last, float angle) {
@@ -238,13 +250,24 @@ float ballConeAngle(const JointRowSet& set) {
     return trig::atan2(length(cross(pp, pc)), dot(pp, pc));
 }
 
-float ballTwistAngle(const JointRowSet& set) {
+bool ballTwist(const Vec3& parentPin, const Vec3& parentReference, const Vec3& childPin, const Vec3& childReference,
+               BallTwist& twist) {
+    const float across = 1.0f + dot(parentPin, childPin);
+    if (!(across > kMinTwistSwingCosine)) return false;
+    // The shortest swing from a to c: v + w x v + w x (w x v) / (1 + a.c)
+    // with w = a x c.
+    const Vec3 w = cross(parentPin, childPin);
+    const Vec3 wv = cross(w, parentReference);
+    const Vec3 swung = parentReference + wv + cross(w, wv) * (1.0f / across);
+    twist.angle = trig::atan2(dot(cross(swung, childReference), childPin), dot(swung, childReference));
+    twist.axis = (parentPin + childPin) * (1.0f / across);
+    return true;
+}
+
+bool ballTwist(const JointRowSet& set, BallTwist& twist) {
     const Joint& j = *set.joint;
-    Vec3 axis = set.childPin();
-    Vec3 rp = set.parent.rotation * j.referenceParent;
-    rp -= axis * dot(rp, axis);
-    Vec3 rc = set.child.rotation * j.referenceChild;
-    return trig::atan2(dot(cross(rp, rc), axis), dot(rp, rc));
+    return ballTwist(set.parentPin(), set.parent.rotation * j.referenceParent, set.childPin(),
+                     set.child.rotation * j.referenceChild, twist);
 }
 
 unsigned runUserCallback(const JointRowSet& set, JointRowChoice& choice, float dt) {
@@ -263,7 +286,7 @@ void buildJointRows(JointRowSet& set, JointRowChoice& choice, bool refresh, floa
     set.groupCount = 0;
     set.refreshing = refresh;
     switch (set.joint->kind) {
-        case JointKind::Ball: ballRows(set, choice, refresh); break;
+        case JointKind::Ball: ballRows(set, choice, refresh, dt); break;
         case JointKind::Hinge: hingeRows(set, choice, refresh, dt); break;
         case JointKind::Slider: sliderRows(set, choice, refresh, dt); break;
         case JointKind::Corkscrew: corkscrewRows(set, choice, refresh, dt); break;

@@ -35,8 +35,20 @@ struct JointRowChoice {
     bool stop[2] = {false, false};   // the descriptor's row is a stop row
     float stopTarget[2] = {0.0f, 0.0f};
     bool cone = false;
-    int twist = 0;  // +1 upper twist limit, -1 lower
+    // The twist limits watched: bit 0 the upper, bit 1 the lower; a twist
+    // range narrower than the reach of the limits watches both.
+    unsigned twist = 0;
     RowDescriptor descriptors[2];
+};
+
+// A ball joint's twist, taken after the shortest swing that carries the
+// parent's pin onto the child's: a pure swing never twists, and the rate of
+// the angle is (omegaChild - omegaParent) . axis exactly, with axis =
+// (a + c) / (1 + a . c) for the pins a and c. Undefined (false) when the
+// swing nears a half turn.
+struct BallTwist {
+    float angle = 0.0f;
+    Vec3 axis;
 };
 
 // Collects the rows of one joint. Rows act on the relative motion of the
@@ -77,7 +89,10 @@ struct JointRowSet {
     void angularRowAboutPin(int descriptorIndex, const JointRowChoice& choice);
     // Ball limits: the cone about the parent's pin and the twist of the child about its own.
     void coneLimitRow();
-    void twistLimitRow(int side);
+    void twistLimitRow(int side, const BallTwist& twist);
+    // Three rows against the relative turn about the world axes, each
+    // bounded by the impulse per solver sub-step.
+    void frictionRows(float maxImpulse);
     SolverRow& add();
     void group(int first);
 };
@@ -90,7 +105,9 @@ float ballConeAngle(const JointRowSet& set);
 // The child's rotation since creation relative to the parent: a world
 // rotation vector (axis times angle).
 Vec3 jointRelativeRotation(const JointRowSet& set);
-float ballTwistAngle(const JointRowSet& set);
+bool ballTwist(const Vec3& parentPin, const Vec3& parentReference, const Vec3& childPin, const Vec3& childReference,
+               BallTwist& twist);
+bool ballTwist(const JointRowSet& set, BallTwist& twist);
 
 // Fills the choice's descriptors (0, unbounded, unbounded, dt) and runs the
 // joint's user callback on them; its result, 0 without a callback.

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/trig.h"
 #include "joints/joint.h"
+#include "joints/joint_rows.h"
 #include "world/world.h"
 
 namespace engine {
@@ -52,8 +53,9 @@ bool closeJoint(const Joint& joint) {
     return true;
 }
 
-// Turns the child against the parent about the unit axis by angle, shared
-// by their inertias. True when it turned them.
+// Changes the angle whose rate is (omegaChild - omegaParent) . axis by
+// angle, turning the two bodies as their inertias share it. True when it
+// turned them.
 bool turnBack(Body& child, Body& parent, const Vec3& axis, float angle) {
     Mobility mc = mobilityOf(child), mp = mobilityOf(parent);
     float k = dot(axis, mc.invInertia * axis) + dot(axis, mp.invInertia * axis);
@@ -78,15 +80,13 @@ bool limitJoint(const Joint& joint) {
         float limit = joint.coneAngle + kRagDollProjectionAngularSlop;
         if (cone > limit && sine > 1.0e-6f) turned = turnBack(child, parent, across / sine, limit - cone);
     }
-    if (joint.twistAngle > 0.0f) {
-        Vec3 axis = child.rotation * joint.pinChild;
-        Vec3 rp = parent.rotation * joint.referenceParent;
-        rp -= axis * dot(rp, axis);
-        Vec3 rc = child.rotation * joint.referenceChild;
-        float twist = trig::atan2(dot(cross(rp, rc), axis), dot(rp, rc));
+    BallTwist twist;
+    if (joint.twistAngle > 0.0f &&
+        ballTwist(parent.rotation * joint.pinParent, parent.rotation * joint.referenceParent,
+                  child.rotation * joint.pinChild, child.rotation * joint.referenceChild, twist)) {
         float limit = joint.twistAngle + kRagDollProjectionAngularSlop;
-        if (twist > limit) turned = turnBack(child, parent, axis, limit - twist) || turned;
-        if (twist < -limit) turned = turnBack(child, parent, axis, -limit - twist) || turned;
+        if (twist.angle > limit) turned = turnBack(child, parent, twist.axis, limit - twist.angle) || turned;
+        if (twist.angle < -limit) turned = turnBack(child, parent, twist.axis, -limit - twist.angle) || turned;
     }
     return turned;
 }

@@ -4,6 +4,7 @@
 
 #include "collision/shape.h"
 #include "core/handle.h"
+#include "core/settings.h"
 #include "world/joints.h"
 #include "world/world.h"
 
@@ -116,6 +117,7 @@ Bone* addBone(RagDoll& ragDoll, Bone* parent, void* userData, float mass, const 
     if (parent) {
         // Joined at the child's origin; limits come with setBoneLimits.
         bone->joint = createJoint(world, JointKind::Ball, global.position, global.rotation.c0, *bone->body, parent->body);
+        if (bone->joint) bone->joint->frictionTorque = mass * 2.0f * bone->halfLength * kRagDollJointFriction;
         if (!bone->joint) {
             bone->body->bone = nullptr;
             destroyBody(world, *bone->body);

@@ -1,6 +1,7 @@
 #include "world/constraint_rows.h"
 
 #include "core/settings.h"
+#include "joints/joint_kinds.h"
 #include "world/step_context.h"
 #include "world/world.h"
 
@@ -19,6 +20,13 @@ int fixedRowCount(JointKind kind) {
         case JointKind::UpVector: return 2;
     }
     return 0;
+}
+
+// The ball joint's limit rows are those of the last step, in the same
+// order, so each row takes its own last impulse.
+bool sameBallLimits(const Joint& joint, const JointRowChoice& choice, int rowCount) {
+    return joint.kind == JointKind::Ball && rowCount == joint.rowCount && choice.cone == joint.lastCone &&
+           choice.twist == joint.lastTwist;
 }
 
 // A body's placement in the solve, taken once per solver sub-step however
@@ -41,8 +49,11 @@ const JointPose& solvePose(StepContext& step, const Solver& solver, Body* body, 
 
 // A ball joint without limit rows is its point block alone: rebuilt straight
 // from the two pivots.
-bool isPlainBall(const JointRowRange& range) {
-    return range.joint->kind == JointKind::Ball && range.count == 3 && range.blocks[0] >= 0;
+// A ball joint whose pivot rows are solved as one block: the pivot is
+// refreshed through the block's arms, the limit rows after it are rebuilt,
+// and the friction rows after those keep their world axes.
+bool isBlockBall(const JointRowRange& range) {
+    return range.joint->kind == JointKind::Ball && range.count >= 3 && range.blocks[0] >= 0;
 }
 
 void refreshPlainBall(const JointRowRange& range, const JointPose& child, const JointPose& parent, Solver& solver) {
@@ -69,13 +80,21 @@ void refreshJointRows(void* context, Solver& solver) {
     for (JointRowRange& range : step.jointRows) {
         const JointPose& child = solvePose(step, solver, range.joint->child, ownChild);
         const JointPose& parent = solvePose(step, solver, range.joint->parent, ownParent);
-        if (isPlainBall(range)) {
-            refreshPlainBall(range, child, parent, solver);
-            continue;
-        }
         set.joint = range.joint;
         set.child = child;
         set.parent = parent;
+        if (isBlockBall(range)) {
+            refreshPlainBall(range, child, parent, solver);
+            if (range.count == 3) continue;
+            set.count = 0;
+            set.groupCount = 0;
+            set.refreshing = true;
+            ballLimitRows(set, range.choice);
+            for (int k = 0; k < set.count && 3 + k < range.count; ++k) {
+                if (range.rowIndex[3 + k] >= 0) solver.refreshRow(range.rowIndex[3 + k], set.rows[k]);
+            }
+            continue;
+        }
         buildJointRows(set, range.choice, true, step.dt);
         for (int k = 0; k < set.count && k < range.count; ++k) {
             if (range.rowIndex[k] >= 0) solver.refreshRow(range.rowIndex[k], set.rows[k]);
@@ -103,6 +122,7 @@ void addJointRows(World& world, StepContext& step) {
         // The callback may have ended the joint or one of its bodies.
         if (joint->destroyed || joint->child->destroyed || (joint->parent && joint->parent->destroyed)) continue;
         int warm = fixedRowCount(joint->kind);
+        if (sameBallLimits(*joint, range.choice, set.count)) warm = set.count;
         if (warm > joint->rowCount) warm = joint->rowCount;
         for (int k = 0; k < set.count; ++k) {
             SolverRow& row = set.rows[k];
@@ -171,6 +191,8 @@ void storeConstraintImpulses(World& world, StepContext& step) {
             if (range.rowIndex[k] >= 0) force += solver.row(range.rowIndex[k]).linear * (impulse * invH);
         }
         joint.rowCount = range.count;
+        joint.lastCone = range.choice.cone;
+        joint.lastTwist = range.choice.twist;
         joint.forceOfLastStep = force;
     }
     for (const ContactRowRange& r : step.contactRows) storeContactImpulses(solver, r);

@@ -65,7 +65,7 @@ void integratePositions(World& world, Array<Body*>& simulated) {
     for (Body* body : simulated) {
         if (body->destroyed) continue;
         const SolverBody& s = world.solver.body(body->solverIndex);
-        if (!moveBody(*body, s.velocity, s.omega, s.deltaPosition, s.deltaRotation) && !body->reportedNonFinite) {
+        if (!moveBody(*body, s.velocity, s.omega, s.deltaPosition, s.deltaRotation, s.constrained) && !body->reportedNonFinite) {
             body->reportedNonFinite = true;
             reportRejectedInput("NewtonUpdate", "non-finite body motion: the body was stopped in place");
         }
