@@ -132,8 +132,6 @@ void ContactBatches::addBatch(const SolverRow* rows, const SolverBody* bodies, c
 
 void ContactBatches::fillSlots(const SolverRow* rows) {
     for (const Batch& batch : batches_) {
-        float* out = slot(batch.firstSlot);
-        std::memset(out, 0, sizeof(float) * kRowFields * lanes_ * (batch.normalSlots + batch.frictionSlots));
         for (int l = 0; l < lanes_ && batch.group[l] >= 0; ++l) {
             const Group& g = groups_[batch.group[l]];
             for (int k = 0; k < g.normals + g.frictions; ++k) {
@@ -200,6 +198,10 @@ void ContactBatches::build(SolverRow* rows, const SolverBody* bodies) {
     // register boundary.
     const Batch& last = batches_[batches_.size() - 1];
     const int floats = (last.firstSlot + last.normalSlots + last.frictionSlots) * kRowFields * lanes_;
+    // A quarter to spare, or the next step with a few more contacts would
+    // double the block. The block was cleared above, so resize fills it
+    // with zeros: the empty lanes and slots fillSlots leaves stay zero.
+    if (floats + kMaxLanes > slotData_.capacity()) slotData_.reserve(floats + floats / 4 + kMaxLanes);
     slotData_.resize(floats + kMaxLanes);
     if (slotData_.size() != floats + kMaxLanes) {
         unmark(rows);
