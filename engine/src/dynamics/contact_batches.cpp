@@ -66,6 +66,7 @@ int ContactBatches::widestLanes() {
 
 ContactBatches::ContactBatches(Allocator* allocator)
     : lanes_(sizeof(void*) == 8 ? widestLanes() : 4),
+      nextLanes_(lanes_),
       groups_(allocator),
       colourOf_(allocator),
       colours_(allocator),
@@ -73,7 +74,7 @@ ContactBatches::ContactBatches(Allocator* allocator)
       batches_(allocator),
       slotData_(allocator) {}
 
-void ContactBatches::setLanes(int lanes) { lanes_ = lanes == 8 && widestLanes() == 8 ? 8 : 4; }
+void ContactBatches::setLanes(int lanes) { nextLanes_ = lanes == 8 && widestLanes() == 8 ? 8 : 4; }
 
 void ContactBatches::clear() {
     groups_.clear();
@@ -132,8 +133,6 @@ void ContactBatches::addBatch(const SolverRow* rows, const SolverBody* bodies, c
 
 void ContactBatches::fillSlots(const SolverRow* rows) {
     for (const Batch& batch : batches_) {
-        float* out = slot(batch.firstSlot);
-        std::memset(out, 0, sizeof(float) * kRowFields * lanes_ * (batch.normalSlots + batch.frictionSlots));
         for (int l = 0; l < lanes_ && batch.group[l] >= 0; ++l) {
             const Group& g = groups_[batch.group[l]];
             for (int k = 0; k < g.normals + g.frictions; ++k) {
@@ -166,6 +165,7 @@ void ContactBatches::unmark(SolverRow* rows) {
 void ContactBatches::build(SolverRow* rows, const SolverBody* bodies) {
     batches_.clear();
     slotData_.clear();
+    lanes_ = nextLanes_;
     const int n = groups_.size();
     if (n == 0) return;
     int bodyCount = 0;
@@ -200,6 +200,10 @@ void ContactBatches::build(SolverRow* rows, const SolverBody* bodies) {
     // register boundary.
     const Batch& last = batches_[batches_.size() - 1];
     const int floats = (last.firstSlot + last.normalSlots + last.frictionSlots) * kRowFields * lanes_;
+    // A quarter to spare, or the next step with a few more contacts would
+    // double the block. The block was cleared above, so resize fills it
+    // with zeros: the empty lanes and slots fillSlots leaves stay zero.
+    if (floats + kMaxLanes > slotData_.capacity()) slotData_.reserve(floats + floats / 4 + kMaxLanes);
     slotData_.resize(floats + kMaxLanes);
     if (slotData_.size() != floats + kMaxLanes) {
         unmark(rows);

@@ -42,6 +42,7 @@ public:
 
     // 4, or 8 where widestLanes() allows; taken at the next build.
     void setLanes(int lanes);
+    // The width of the batches built last (before any build, the default).
     int lanes() const { return lanes_; }
 
     void clear();
@@ -110,6 +111,7 @@ private:
     Pass pass(SolverBody* bodies) const { return {batches_.data(), batches_.size(), slotBase_, bodies}; }
 
     int lanes_;
+    int nextLanes_;
     Array<Group> groups_;
     Array<int> colourOf_;  // per group: its colour, -1 for the scalar pass
     BodyColours colours_;

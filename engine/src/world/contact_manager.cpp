@@ -54,7 +54,11 @@ struct Sweep {
 // sub-step, or their boxes never meet on the way.
 bool findSweep(const Body& a, const Body& b, float dt, Sweep& s) {
     s.ahead = (b.velocity - a.velocity) * dt;
-    s.reach = length(s.ahead);
+    // Most pairs barely move against each other: the square rules them out
+    // without the root (the bound lies below the margin's rounded square).
+    const float reach2 = lengthSquared(s.ahead);
+    if (!(reach2 > 0.99f * kContactMargin * kContactMargin)) return false;
+    s.reach = std::sqrt(reach2);
     if (!(s.reach > kContactMargin)) return false;
     s.t0 = 0.0f;
     s.t1 = 1.0f;
