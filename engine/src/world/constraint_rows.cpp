@@ -151,9 +151,15 @@ void addJointRows(World& world, StepContext& step) {
             }
             if (consecutive) range.blocks[g] = solver.addBlock(range.rowIndex[group.first], group.size);
         }
-        bool whole = set.count > 0 && range.rowIndex[0] >= 0;
-        for (int k = 0; k < set.count; ++k) whole = whole && range.rowIndex[k] == range.rowIndex[0] + k;
-        if (whole) solver.addJointGroup(range.rowIndex[0], set.count);
+        // The rows the solver took follow each other, a refused one (it
+        // moves nothing) left out.
+        int first = -1, taken = 0;
+        for (int k = 0; k < set.count; ++k) {
+            if (range.rowIndex[k] < 0) continue;
+            if (first < 0) first = range.rowIndex[k];
+            ++taken;
+        }
+        if (taken > 0) solver.addJointGroup(first, taken);
         step.jointRows.push_back(range);
     }
 }
