@@ -183,6 +183,39 @@ TEST_F(SleepTest, ASlowBodyThatStillAcceleratesDoesNotFreeze) {
     EXPECT_LT(positionY(ball), 10.0f - 0.5f * gravity * 0.3f * 0.3f);
 }
 
+// A box pushed a little harder than friction holds starts to slide at
+// a = F/m - mu g = 0.3 m/s^2: for its first 20 updates it is slower than the
+// freeze speed, and its contact holds it, yet its velocity grows steadily,
+// so it is not at rest. It slides on as s = a t^2 / 2.
+float gPush = 0.0f;
+void applyGravityAndPush(const NewtonBody* body) {
+    float mass, ixx, iyy, izz;
+    NewtonBodyGetMassMatrix(body, &mass, &ixx, &iyy, &izz);
+    const float force[3] = {gPush * mass, -WorldTest::gravity * mass, 0.0f};
+    NewtonBodySetForce(body, force);
+}
+
+TEST_F(SleepTest, ABoxThatStartsToSlideSlowlyDoesNotFreeze) {
+    const int group = NewtonMaterialGetDefaultGroupID(world);
+    NewtonMaterialSetDefaultFriction(world, group, group, 0.5f, 0.5f);
+    makeStaticBox(100, 1, 100, 0, -0.5f, 0);
+    NewtonBody* box = makeBox(1, 1, 1, 1, 0, 0.5f, 0);
+    step(30);
+    const float a = 0.3f;
+    gPush = 0.5f * gravity + a;
+    NewtonBodySetForceAndTorqueCallback(box, applyGravityAndPush);
+    NewtonBodySetAutoactiveCallback(box, recordActivation);
+    NewtonWorldUnfreezeBody(world, box);
+    gStates.clear();
+    float m[16];
+    NewtonBodyGetMatrix(box, m);
+    const float x0 = m[12];
+    step(60);
+    EXPECT_EQ(std::count(gStates.begin(), gStates.end(), 0u), 0) << "never frozen";
+    NewtonBodyGetMatrix(box, m);
+    EXPECT_NEAR(m[12] - x0, 0.5f * a * 1.0f * 1.0f, 0.1f * 0.5f * a) << "slid a t^2 / 2 in 1 s";
+}
+
 TEST_F(SleepTest, AMovingBodyWakesTheFrozenBodyItHits) {
     NewtonBody* box = makeBox(1, 1, 1, 1, 0, 0.5f, 0);
     NewtonBodySetAutoactiveCallback(box, recordActivation);

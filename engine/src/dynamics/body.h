@@ -80,12 +80,14 @@ struct Body {
     bool movedInUpdate = false;  // integrated during the current update
     bool proxyMoved = false;     // fat box re-inserted: look for new pairs
     bool restlessInUpdate = false;  // some sub-step of this update moved it
+    bool heldInUpdate = false;      // some contact or joint row acted on it
     bool reportedNonFinite = false;  // its motion went non-finite once: told once
     int restFrames = 0;             // consecutive updates at rest
     Vec3 updateStartVelocity;       // at the start of the update: a body
     Vec3 updateStartOmega;          // still accelerating is not at rest
     Vec3 restStartVelocity;         // at the start of the first update at
     Vec3 restStartOmega;            // rest: a slow drift adds up over them
+    float restTime = 0.0f;          // seconds over those updates
 
     Bone* bone = nullptr;  // the rag-doll bone whose body this is, or null
     ContactEdge* contacts = nullptr;

@@ -114,6 +114,7 @@ bool slowerThanFreeze(const Body& b, const Vec3& v, const Vec3& w) {
 void beginRestCount(World& world) {
     for (Body* b : world.bodies) {
         b->restlessInUpdate = false;
+        b->heldInUpdate = false;
         b->updateStartVelocity = b->velocity;
         b->updateStartOmega = b->omega;
     }
@@ -125,6 +126,7 @@ void checkRest(World& world, Array<Body*>& simulated, float dt) {
     float invDt = 1.0f / dt;
     for (Body* b : simulated) {
         const SolverBody& s = world.solver.body(b->solverIndex);
+        if (s.constrained) b->heldInUpdate = true;
         if (!slowerThanFreeze(*b, b->velocity, b->omega) ||
             !slowerThanFreeze(*b, s.deltaPosition * invDt, s.deltaRotation * invDt)) {
             b->restlessInUpdate = true;
@@ -134,24 +136,41 @@ void checkRest(World& world, Array<Body*>& simulated, float dt) {
 
 namespace {
 // At rest over the update just run (see the header): the per-sub-step
-// marks, the net acceleration, and the change since the rest began.
-bool restsInUpdate(Body& b, float invUpdateTime) {
+// marks, the net acceleration of a free body, and the change since the
+// rest began.
+bool restsInUpdate(Body& b, float updateTime) {
     if (b.restlessInUpdate) return false;
-    const Vec3 dv = b.velocity - b.updateStartVelocity;
-    const Vec3 dw = b.omega - b.updateStartOmega;
-    const float perRestTime = invUpdateTime * kFreezeAccelerationTime;
-    if (!slowerThanFreeze(b, dv * perRestTime, dw * perRestTime)) return false;
+    if (!b.heldInUpdate) {
+        const Vec3 dv = b.velocity - b.updateStartVelocity;
+        const Vec3 dw = b.omega - b.updateStartOmega;
+        const float perRestTime = kFreezeAccelerationTime / updateTime;
+        if (!slowerThanFreeze(b, dv * perRestTime, dw * perRestTime)) return false;
+    }
     if (b.restFrames == 0) {
         b.restStartVelocity = b.updateStartVelocity;
         b.restStartOmega = b.updateStartOmega;
+        b.restTime = updateTime;
         return true;
     }
+    b.restTime += updateTime;
     return slowerThanFreeze(b, b.velocity - b.restStartVelocity, b.omega - b.restStartOmega);
+}
+
+// A held body's net acceleration is read over its whole rest instead: the
+// solver leaves a heap of jointed bodies a few mrad/s of noise per update,
+// which reads as a large acceleration over one update and ever smaller over
+// a longer rest, while a steady acceleration (a box starting to slide)
+// reads the same over any time.
+bool mayFreeze(const Body& b) {
+    if (!b.autoFreeze || b.restFrames < b.freezeFrames) return false;
+    if (!b.heldInUpdate) return true;
+    const float perRestTime = kFreezeAccelerationTime / b.restTime;
+    return slowerThanFreeze(b, (b.velocity - b.restStartVelocity) * perRestTime,
+                            (b.omega - b.restStartOmega) * perRestTime);
 }
 }  // namespace
 
 void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents, float updateTime) {
-    const float invUpdateTime = 1.0f / updateTime;
     const int n = simulated.size();
     // parents[0, n): union-find over the simulated bodies; parents[n + root]:
     // 1 when the island of that root has a restless body.
@@ -162,7 +181,7 @@ void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents, flo
         b.island = k;
         parents[k] = k;
         parents[n + k] = 0;
-        b.restFrames = restsInUpdate(b, invUpdateTime) ? b.restFrames + 1 : 0;
+        b.restFrames = restsInUpdate(b, updateTime) ? b.restFrames + 1 : 0;
     }
     auto join = [&](int a, int b) {
         int ra = findRoot(parents, a);
@@ -193,7 +212,7 @@ void updateSleep(World& world, Array<Body*>& simulated, Array<int>& parents, flo
     // have a restless body.
     for (int k = 0; k < n; ++k) {
         const Body& b = *simulated[k];
-        if (!b.autoFreeze || b.restFrames < b.freezeFrames) parents[n + findRoot(parents, k)] = 1;
+        if (!mayFreeze(b)) parents[n + findRoot(parents, k)] = 1;
     }
     for (int k = 0; k < n; ++k) {
         Body& b = *simulated[k];

@@ -1,13 +1,16 @@
 // Sleeping. A body rests in an update when in every sub-step its speed^2 and
-// angular speed^2 stay below its freeze thresholds, its net accelerations
-// over the update would change its velocities by less than them in
-// kFreezeAccelerationTime, and since its first update at rest its velocities have changed by less
-// than them. Slow is not at rest: a body at the top of its flight or at the
-// turning point of a bob on a liquid is slow but still accelerating. An island (bodies linked by touching contacts and
-// joints, see constraint_graph.h)
-// freezes when every body in it has rested for its freeze frames (updates). Frozen bodies act
-// as immovable in the solver and cost nothing until something wakes them: a
-// touching contact or a joint with a moving body, an impulse, or a setter.
+// angular speed^2 stay below its freeze thresholds and since its first
+// update at rest its velocities have changed by less than them; a free body
+// (no contact or joint acted on it) must also have a net acceleration over
+// the update that would change its velocities by less than them in
+// kFreezeAccelerationTime. Slow is not at rest: a body at the top of its
+// flight or at the turning point of a bob on a liquid is slow but still
+// accelerating. An island (bodies linked by touching contacts and joints,
+// see constraint_graph.h) freezes when every body in it has rested for its
+// freeze frames (updates) and every held body's acceleration over its
+// whole rest passes the same test. Frozen bodies act as immovable in the
+// solver and cost nothing until something wakes them: a touching contact
+// or a joint with a moving body, an impulse, or a setter.
 #pragma once
 
 #include "core/memory.h"
