@@ -88,6 +88,7 @@ RagDollPileResult runBulletRagDollPile() {
         world.stepSimulation(kTimeStep, 1, kTimeStep);
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         total += ms;
+        if (step < kRagDollLandingSteps) r.landingStepMs += ms / kRagDollLandingSteps;
         if (ms > r.maxStepMs) r.maxStepMs = ms;
         for (const std::vector<BulletBone>& bones : figures) {
             for (int i = 0; i < figure::kBoneCount; ++i) {

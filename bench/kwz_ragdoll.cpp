@@ -69,6 +69,7 @@ RagDollPileResult runKwzRagDollPile() {
         updateWorld(*world, kTimeStep);
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         total += ms;
+        if (step < kRagDollLandingSteps) r.landingStepMs += ms / kRagDollLandingSteps;
         if (ms > r.maxStepMs) r.maxStepMs = ms;
         for (RagDoll* ragDoll : figures) {
             for (int i = 0; i < figure::kBoneCount; ++i) {

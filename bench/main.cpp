@@ -264,6 +264,10 @@ int main(int argc, char** argv) {
     std::printf("  %-26s %12s %12s %10s\n", "", "KWZ", "Bullet", "KWZ/Bullet");
     std::printf("  %-26s %12.3f %12.3f %10.2f\n", "mean step (ms)", dolls.meanStepMs, bulletDolls.meanStepMs,
                 ratio(dolls.meanStepMs, bulletDolls.meanStepMs));
+    char landing[32];
+    std::snprintf(landing, sizeof landing, "steps 1-%d (ms)", bench::kRagDollLandingSteps);
+    std::printf("  %-26s %12.3f %12.3f %10.2f\n", landing, dolls.landingStepMs,
+                bulletDolls.landingStepMs, ratio(dolls.landingStepMs, bulletDolls.landingStepMs));
     std::printf("  %-26s %12.3f %12.3f %10.2f\n", "max step (ms)", dolls.maxStepMs, bulletDolls.maxStepMs,
                 ratio(dolls.maxStepMs, bulletDolls.maxStepMs));
     std::printf("  %-26s %12.5f %12.5f %10.3f\n", "max joint separation (/len)", dolls.maxSeparation,

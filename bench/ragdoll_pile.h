@@ -9,9 +9,12 @@
 namespace bench {
 
 constexpr int kRagDollSteps = 600;
+// Steps 1 to this: the pile still falling and landing, every bone awake.
+constexpr int kRagDollLandingSteps = 120;
 
 struct RagDollPileResult {
     double meanStepMs = 0.0;
+    double landingStepMs = 0.0;  // mean of steps 1 to kRagDollLandingSteps
     double maxStepMs = 0.0;
     // Largest distance, over the run, between a child bone's origin and the
     // point of its parent where it is joined, over the child's length.

@@ -298,13 +298,13 @@ TEST(BallTwist, APureSwingDoesNotTwistAndTheAxisIsTheTwistsRate) {
                 auto child = [&](const Vec3& v) { return turn(turn(v, pin, twistAngle), swingAxis, swing); };
                 engine::BallTwist twist;
                 ASSERT_TRUE(engine::ballTwist(pin, reference, child(pin), child(reference), twist));
-                EXPECT_NEAR(twist.angle, twistAngle, 1e-4f) << "swing " << swing;
+                EXPECT_NEAR(twist.angle(), twistAngle, 1e-4f) << "swing " << swing;
                 const float h = 1e-3f;
                 for (int k = 0; k < 3; ++k) {
                     Vec3 w{k == 0 ? 1.0f : 0.0f, k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f};
                     engine::BallTwist moved;
                     ASSERT_TRUE(engine::ballTwist(pin, reference, turn(child(pin), w, h), turn(child(reference), w, h), moved));
-                    EXPECT_NEAR((moved.angle - twist.angle) / h, twist.axis[k], 0.01f) << "axis " << k;
+                    EXPECT_NEAR((moved.angle() - twist.angle()) / h, twist.axis[k], 0.01f) << "axis " << k;
                 }
             }
         }

@@ -16,8 +16,9 @@ void ballLimitRows(JointRowSet& set, const JointRowChoice& choice) {
     if (choice.cone) set.coneLimitRow();
     BallTwist twist;
     if (!(choice.twist & (kUpperTwist | kLowerTwist)) || !ballTwist(set, twist)) return;
-    if (choice.twist & kUpperTwist) set.twistLimitRow(1, twist);
-    if (choice.twist & kLowerTwist) set.twistLimitRow(-1, twist);
+    const float angle = twist.angle();
+    if (choice.twist & kUpperTwist) set.twistLimitRow(1, angle, twist.axis);
+    if (choice.twist & kLowerTwist) set.twistLimitRow(-1, angle, twist.axis);
 }
 
 void ballRows(JointRowSet& set, JointRowChoice& choice, bool refresh, float dt) {
@@ -28,8 +29,9 @@ void ballRows(JointRowSet& set, JointRowChoice& choice, bool refresh, float dt) 
         choice.twist = 0u;
         BallTwist twist;
         if (j.twistAngle > 0.0f && ballTwist(set, twist)) {
-            if (twist.angle > j.twistAngle - kLimitReach) choice.twist |= kUpperTwist;
-            if (twist.angle < -j.twistAngle + kLimitReach) choice.twist |= kLowerTwist;
+            const float angle = twist.angle();
+            if (angle > j.twistAngle - kLimitReach) choice.twist |= kUpperTwist;
+            if (angle < -j.twistAngle + kLimitReach) choice.twist |= kLowerTwist;
         }
     }
     ballLimitRows(set, choice);

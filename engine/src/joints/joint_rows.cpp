@@ -211,10 +211,10 @@ void JointRowSet::coneLimitRow() {
     row.speculative = true;
 }
 
-void JointRowSet::twistLimitRow(int side, const BallTwist& twist) {
+void JointRowSet::twistLimitRow(int side, float twist, const Vec3& axis) {
     const float sign = static_cast<float>(side);
     // Upper: C = max - twist; lower: C = twist + max; both >= 0.
-    SolverRow& row = angularRow(*this, twist.axis * -sign, joint->twistAngle - twist.angle * sign);
+    SolverRow& row = angularRow(*this, axis * -sign, joint->twistAngle - twist * sign);
     row.lower = 0.0f;
     row.speculative = true;
 }
@@ -259,10 +259,13 @@ bool ballTwist(const Vec3& parentPin, const Vec3& parentReference, const Vec3& c
     const Vec3 w = cross(parentPin, childPin);
     const Vec3 wv = cross(w, parentReference);
     const Vec3 swung = parentReference + wv + cross(w, wv) * (1.0f / across);
-    twist.angle = trig::atan2(dot(cross(swung, childReference), childPin), dot(swung, childReference));
+    twist.sine = dot(cross(swung, childReference), childPin);
+    twist.cosine = dot(swung, childReference);
     twist.axis = (parentPin + childPin) * (1.0f / across);
     return true;
 }
+
+float BallTwist::angle() const { return trig::atan2(sine, cosine); }
 
 bool ballTwist(const JointRowSet& set, BallTwist& twist) {
     const Joint& j = *set.joint;

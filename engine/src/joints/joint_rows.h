@@ -47,8 +47,13 @@ struct JointRowChoice {
 // (a + c) / (1 + a . c) for the pins a and c. Undefined (false) when the
 // swing nears a half turn.
 struct BallTwist {
-    float angle = 0.0f;
+    // sin and cos of the angle: the two reference axes are unit and across
+    // the child's pin, so a limit is checked against its cosine without
+    // taking the angle.
+    float sine = 0.0f;
+    float cosine = 1.0f;
     Vec3 axis;
+    float angle() const;
 };
 
 // Collects the rows of one joint. Rows act on the relative motion of the
@@ -89,7 +94,7 @@ struct JointRowSet {
     void angularRowAboutPin(int descriptorIndex, const JointRowChoice& choice);
     // Ball limits: the cone about the parent's pin and the twist of the child about its own.
     void coneLimitRow();
-    void twistLimitRow(int side, const BallTwist& twist);
+    void twistLimitRow(int side, float twist, const Vec3& axis);
     // Three rows against the relative turn about the world axes, each
     // bounded by the impulse per solver sub-step.
     void frictionRows(float maxImpulse);

@@ -67,26 +67,30 @@ bool turnBack(Body& child, Body& parent, const Vec3& axis, float angle) {
 }
 
 // The cone about the parent's pin and the twist about the child's, measured
-// as the joint's limit rows measure them. True when it turned the bodies.
-bool limitJoint(const Joint& joint) {
+// as the joint's limit rows measure them; a joint within its limits is told
+// by the cosines alone. True when it turned the bodies.
+bool limitJoint(const Bone& bone) {
+    const Joint& joint = *bone.joint;
     Body& child = *joint.child;
     Body& parent = *joint.parent;
     bool turned = false;
-    if (joint.coneAngle > 0.0f) {
-        Vec3 pp = parent.rotation * joint.pinParent, pc = child.rotation * joint.pinChild;
+    const Vec3 pp = parent.rotation * joint.pinParent, pc = child.rotation * joint.pinChild;
+    const float coneCosine = dot(pp, pc);
+    if (coneCosine < bone.coneProjectionCosine) {
         Vec3 across = cross(pp, pc);
         float sine = length(across);
-        float cone = trig::atan2(sine, dot(pp, pc));
+        float cone = trig::atan2(sine, coneCosine);
         float limit = joint.coneAngle + kRagDollProjectionAngularSlop;
         if (cone > limit && sine > 1.0e-6f) turned = turnBack(child, parent, across / sine, limit - cone);
     }
     BallTwist twist;
-    if (joint.twistAngle > 0.0f &&
-        ballTwist(parent.rotation * joint.pinParent, parent.rotation * joint.referenceParent,
-                  child.rotation * joint.pinChild, child.rotation * joint.referenceChild, twist)) {
-        float limit = joint.twistAngle + kRagDollProjectionAngularSlop;
-        if (twist.angle > limit) turned = turnBack(child, parent, twist.axis, limit - twist.angle) || turned;
-        if (twist.angle < -limit) turned = turnBack(child, parent, twist.axis, -limit - twist.angle) || turned;
+    if (bone.twistProjectionCosine >= -1.0f &&
+        ballTwist(pp, parent.rotation * joint.referenceParent, pc, child.rotation * joint.referenceChild, twist) &&
+        twist.cosine < bone.twistProjectionCosine) {
+        const float angle = twist.angle();
+        const float limit = joint.twistAngle + kRagDollProjectionAngularSlop;
+        if (angle > limit) turned = turnBack(child, parent, twist.axis, limit - angle) || turned;
+        if (angle < -limit) turned = turnBack(child, parent, twist.axis, -limit - angle) || turned;
     }
     return turned;
 }
@@ -103,7 +107,7 @@ void projectRagDollJoints(World& world) {
             for (int i = 1; i < ragDoll->boneCount; ++i) {
                 const Bone& bone = *ragDoll->bones[i];
                 if (!bone.joint) continue;
-                bool turned = limitJoint(*bone.joint);
+                bool turned = limitJoint(bone);
                 bool moved = closeJoint(*bone.joint);
                 corrected = corrected || turned || moved;
             }

@@ -5,12 +5,15 @@
 #include "collision/shape.h"
 #include "core/handle.h"
 #include "core/settings.h"
+#include "core/trig.h"
 #include "world/joints.h"
 #include "world/world.h"
 
 namespace engine {
 
 namespace {
+
+constexpr float kPi = 3.14159265f;
 
 // The bone frame sits half a length behind the body's centre along x.
 Transform boneFromBody(const Body& body, float halfLength) {
@@ -40,6 +43,11 @@ Body* createBoneBody(World& world, float mass, const Vec3& size, const Transform
     centre.position = centre.position + centre.rotation.c0 * shape->halfExtents.x;
     setBodyPlacement(world, *body, centre);
     return body;
+}
+
+float projectionCosine(float limit) {
+    const float from = limit + kRagDollProjectionAngularSlop;
+    return limit > 0.0f && from < kPi ? trig::cos(from) : -2.0f;
 }
 
 void freeBone(World& world, Bone* bone) {
@@ -133,6 +141,8 @@ void setBoneLimits(Bone& bone, const Vec3& coneDirection, float maxConeAngle, fl
     if (!bone.joint) return;
     Vec3 pin = boneGlobalTransform(bone).rotation * coneDirection;
     setBallConeLimits(*bone.ragDoll->world, *bone.joint, pin, maxConeAngle, maxTwistAngle);
+    bone.coneProjectionCosine = projectionCosine(bone.joint->coneAngle);
+    bone.twistProjectionCosine = projectionCosine(bone.joint->twistAngle);
 }
 
 void reportBoneMoved(const Bone& bone) {

@@ -32,6 +32,10 @@ struct Bone {
     uint32_t handle = 0;
     void* userData = nullptr;
     float halfLength = 0.0f;
+    // Cosines of the cone and twist angles the projection turns a joint
+    // back from (its limits plus the projection's slop); below -1, never.
+    float coneProjectionCosine = -2.0f;
+    float twistProjectionCosine = -2.0f;
 };
 
 struct RagDoll {
