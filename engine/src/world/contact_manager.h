@@ -44,6 +44,9 @@ public:
     // that touch, so the later stages of a sub-step walk this list instead.
     int withPointsCount() const { return withPoints_.size(); }
     Contact* withPoints(int i) { return withPoints_[i]; }
+    // False when memory cut the last list of active contacts short: some
+    // contacts of simulated bodies then missed the narrowphase.
+    bool activeListComplete() const { return activeValid_; }
 
     void destroyContactsOf(Body& body);
     // Ends the contacts of a body made static with other static bodies:

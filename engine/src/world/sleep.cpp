@@ -76,9 +76,11 @@ bool isMoving(const Body& body) { return body.isSimulated() && body.restFrames =
 
 // Whether a moving body touches a frozen one, through a contact of the
 // last narrowphase or a joint; in an awake pile none does, and the walk
-// over every body's contacts is saved.
+// over every body's contacts is saved. A list that memory cut short may
+// lack such a contact: then the walk is made.
 bool touchesFrozen(World& world) {
     ContactManager& contacts = world.contacts;
+    if (!contacts.activeListComplete()) return true;
     for (int i = 0; i < contacts.withPointsCount(); ++i) {
         const Contact& c = *contacts.withPoints(i);
         if (!c.touching) continue;
