@@ -158,17 +158,24 @@ bool restsInUpdate(Body& b, float updateTime) {
     return slowerThanFreeze(b, b.velocity - b.restStartVelocity, b.omega - b.restStartOmega);
 }
 
-// A held body's net acceleration is read over its whole rest instead: the
-// solver leaves a heap of jointed bodies a few mrad/s of noise per update,
-// which reads as a large acceleration over one update and ever smaller over
-// a longer rest, while a steady acceleration (a box starting to slide)
-// reads the same over any time.
+// A held body's net acceleration is read over its whole rest instead, as
+// the speed it gained since the rest began: the solver leaves a heap of
+// jointed bodies a few mrad/s of noise per update, which reads as a large
+// acceleration over one update and ever smaller over a longer rest, while a
+// steady acceleration (a box starting to slide) reads the same over any
+// time. A body that is slowing down is coming to rest, as a landed box
+// settling is.
+bool gainsFreezeSpeed(float before, float after, float perRestTime, float threshold2) {
+    const float gain = (after - before) * perRestTime;
+    return gain > 0.0f && gain * gain >= threshold2;
+}
+
 bool mayFreeze(const Body& b) {
     if (!b.autoFreeze || b.restFrames < b.freezeFrames) return false;
     if (!b.heldInUpdate) return true;
     const float perRestTime = kFreezeAccelerationTime / b.restTime;
-    return slowerThanFreeze(b, (b.velocity - b.restStartVelocity) * perRestTime,
-                            (b.omega - b.restStartOmega) * perRestTime);
+    return !gainsFreezeSpeed(length(b.restStartVelocity), length(b.velocity), perRestTime, b.freezeSpeed2) &&
+           !gainsFreezeSpeed(length(b.restStartOmega), length(b.omega), perRestTime, b.freezeOmega2);
 }
 }  // namespace
 
