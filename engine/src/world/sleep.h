@@ -7,10 +7,11 @@
 // flight or at the turning point of a bob on a liquid is slow but still
 // accelerating. An island (bodies linked by touching contacts and joints,
 // see constraint_graph.h) freezes when every body in it has rested for its
-// freeze frames (updates) and every held body's acceleration over its
-// whole rest passes the same test. Frozen bodies act as immovable in the
-// solver and cost nothing until something wakes them: a touching contact
-// or a joint with a moving body, an impulse, or a setter.
+// freeze frames (updates) and no held body has gained, over its whole rest,
+// speed at that rate: noise averages away over a rest, and a body slowing
+// to rest may sleep. Frozen bodies act as immovable in the solver and cost
+// nothing until something wakes them: a touching contact or a joint with a
+// moving body, an impulse, or a setter.
 #pragma once
 
 #include "core/memory.h"
