@@ -47,8 +47,6 @@ const JointPose& solvePose(StepContext& step, const Solver& solver, Body* body, 
     return step.poses[i];
 }
 
-// A ball joint without limit rows is its point block alone: rebuilt straight
-// from the two pivots.
 // A ball joint whose pivot rows are solved as one block: the pivot is
 // refreshed through the block's arms, the limit rows after it are rebuilt,
 // and the friction rows after those keep their world axes.
@@ -56,7 +54,7 @@ bool isBlockBall(const JointRowRange& range) {
     return range.joint->kind == JointKind::Ball && range.count >= 3 && range.blocks[0] >= 0;
 }
 
-void refreshPlainBall(const JointRowRange& range, const JointPose& child, const JointPose& parent, Solver& solver) {
+void refreshBallPivot(const JointRowRange& range, const JointPose& child, const JointPose& parent, Solver& solver) {
     const Joint& joint = *range.joint;
     Vec3 armChild = child.rotation * joint.pivotChild;
     Vec3 armParent = parent.rotation * joint.pivotParent;
@@ -84,7 +82,7 @@ void refreshJointRows(void* context, Solver& solver) {
         set.child = child;
         set.parent = parent;
         if (isBlockBall(range)) {
-            refreshPlainBall(range, child, parent, solver);
+            refreshBallPivot(range, child, parent, solver);
             if (range.count == 3) continue;
             set.count = 0;
             set.groupCount = 0;
