@@ -140,9 +140,10 @@ constexpr int kRagDollProjectionPasses = 10;
 constexpr float kRagDollProjectionSlop = 1.0e-4f;
 constexpr float kRagDollProjectionAngularSlop = 0.0087f;
 // A rag-doll joint resists turning with a friction torque of its child's
-// mass times its length times this (m/s^2): a dangling limb stops swinging
-// within a few swings instead of rocking for half a minute, and comes to
-// rest within about kRagDollJointFriction / g radians of hanging straight.
+// mass times its length times this (m/s^2): a dangling limb loses about
+// 8 kRagDollJointFriction / g radians of swing per period instead of
+// rocking for half a minute, and comes to rest within
+// 2 kRagDollJointFriction / g radians of hanging straight.
 constexpr float kRagDollJointFriction = 0.5f;
 
 // Contacts closing slower than this (m/s) do not bounce, so resting bodies
