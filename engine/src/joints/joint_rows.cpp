@@ -285,9 +285,7 @@ unsigned runUserCallback(const JointRowSet& set, JointRowChoice& choice, float d
 }
 
 void buildJointRows(JointRowSet& set, JointRowChoice& choice, bool refresh, float dt) {
-    set.count = 0;
-    set.groupCount = 0;
-    set.refreshing = refresh;
+    set.start(refresh);
     switch (set.joint->kind) {
         case JointKind::Ball: ballRows(set, choice, refresh, dt); break;
         case JointKind::Hinge: hingeRows(set, choice, refresh, dt); break;

@@ -100,6 +100,12 @@ struct JointRowSet {
     void frictionRows(float maxImpulse);
     SolverRow& add();
     void group(int first);
+    // Empties the set for a build, or a refresh of the rows a build made.
+    void start(bool refresh) {
+        count = 0;
+        groupCount = 0;
+        refreshing = refresh;
+    }
 };
 
 // Signed angle about the pin from the parent's reference axis to the

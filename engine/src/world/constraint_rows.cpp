@@ -84,9 +84,7 @@ void refreshJointRows(void* context, Solver& solver) {
         if (isBlockBall(range)) {
             refreshBallPivot(range, child, parent, solver);
             if (range.count == 3) continue;
-            set.count = 0;
-            set.groupCount = 0;
-            set.refreshing = true;
+            set.start(true);
             ballLimitRows(set, range.choice);
             for (int k = 0; k < set.count && 3 + k < range.count; ++k) {
                 if (range.rowIndex[3 + k] >= 0) solver.refreshRow(range.rowIndex[3 + k], set.rows[k]);
